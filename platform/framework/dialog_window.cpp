@@ -1,0 +1,188 @@
+#include "platform/framework/dialog_window.h"
+
+#include "platform/framework/recorder.h"
+#include "platform/framework/winapp.h"
+#include "platform/framework/wnd.h"
+#include "platform/hosts/host.h"
+#include "platform/text/cp932.h"
+
+namespace lvrd {
+
+DialogWindow::DialogWindow(const DialogTemplate& dialog, CWnd& window, DialogWindow* owner,
+                           Host& host)
+    : template_(dialog), window_(window), owner_(owner), host_(host) {
+  controls_.reserve(dialog.controls.size());
+  for (const ControlTemplate& control : dialog.controls)
+    controls_.push_back(ControlState{&control, text::Utf16ToCp932(control.text)});
+  system_menu_.ResetToSystemDefault();
+}
+
+std::string DialogWindow::CaptionUtf8() const { return text::Utf16ToUtf8(template_.caption); }
+
+bool DialogWindow::HasControl(int id) const {
+  for (const ControlState& state : controls_)
+    if (state.control->id == id) return true;
+  return false;
+}
+
+std::string DialogWindow::ControlText(int id) const {
+  for (const ControlState& state : controls_)
+    if (state.control->id == id) return state.text;
+  return {};
+}
+
+std::string DialogWindow::ControlTextUtf8(int id) const { return text::Cp932ToUtf8(ControlText(id)); }
+
+void DialogWindow::SetControlText(int id, const std::string& cp932) {
+  for (ControlState& state : controls_) {
+    if (state.control->id == id) {
+      state.text = cp932;
+      host_.WindowChanged(*this);
+      return;
+    }
+  }
+}
+
+void DialogWindow::SetFocusIndex(int index) {
+  if (index >= -1 && index < static_cast<int>(controls_.size())) focus_ = index;
+}
+
+void DialogWindow::FocusFirstTabStop() {
+  focus_ = -1;
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    if (controls_[i].control->IsTabStop()) {
+      focus_ = static_cast<int>(i);
+      return;
+    }
+  }
+}
+
+void DialogWindow::MoveFocus(bool backwards) {
+  int count = static_cast<int>(controls_.size());
+  if (count == 0) return;
+  int index = focus_;
+  for (int step = 0; step < count; ++step) {
+    index = backwards ? (index <= 0 ? count - 1 : index - 1) : (index + 1) % count;
+    if (controls_[index].control->IsTabStop()) {
+      focus_ = index;
+      return;
+    }
+  }
+}
+
+int DialogWindow::EnterButtonId() const {
+  if (focus_ >= 0 && controls_[focus_].control->IsPushButton()) return controls_[focus_].control->id;
+  for (const ControlState& state : controls_)
+    if (state.control->IsDefaultButton()) return state.control->id;
+  return IDOK;
+}
+
+int DialogWindow::FirstButtonId() const {
+  for (const ControlState& state : controls_)
+    if (state.control->IsPushButton()) return state.control->id;
+  return IDOK;
+}
+
+int DialogWindow::SecondButtonId() const {
+  bool seen_first = false;
+  for (const ControlState& state : controls_) {
+    if (!state.control->IsPushButton()) continue;
+    if (seen_first) return state.control->id;
+    seen_first = true;
+  }
+  return 0;
+}
+
+void DialogWindow::SetIconic(bool iconic) {
+  iconic_ = iconic;
+  host_.WindowChanged(*this);
+}
+
+void DialogWindow::Center() {
+  centered_ = true;
+  host_.WindowChanged(*this);
+}
+
+void DialogWindow::SetVisible(bool visible) {
+  visible_ = visible;
+  host_.WindowChanged(*this);
+}
+
+void DialogWindow::End(int result) {
+  ended_ = true;
+  result_ = result;
+  // The window goes away at once; the loop ends once the handler returns.
+  visible_ = false;
+  host_.WindowChanged(*this);
+}
+
+RECT DialogWindow::ClientRect() const { return host_.ClientRect(*this); }
+
+void DialogWindow::Record(const char* action) {
+  Recorder& recorder = CurrentRecorder();
+  if (!recorder.IsOpen()) return;
+  // The directory prompt's answers carry the typed text, so a replay types it.
+  if (Id() == 105 && HasControl(1000)) {
+    std::string typed = ControlTextUtf8(1000);
+    recorder.Answer(Id(), action, &typed);
+  } else {
+    recorder.Answer(Id(), action, nullptr);
+  }
+}
+
+void DialogWindow::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (ended_) return;
+  window_.SendMessage(message, wparam, lparam);
+}
+
+void DialogWindow::PushButton(int id) {
+  if (id == FirstButtonId())
+    Record("ok");
+  else if (id == SecondButtonId())
+    Record("cancel");
+  Dispatch(WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+void DialogWindow::PressEnter() { PushButton(EnterButtonId()); }
+
+void DialogWindow::PressEscape() {
+  Record("esc");
+  Dispatch(WM_COMMAND, IDCANCEL, 0);
+}
+
+void DialogWindow::PressCloseBox() {
+  Record("close");
+  Dispatch(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void DialogWindow::ChooseSystemCommand(UINT command) {
+  char action[16];
+  std::snprintf(action, sizeof action, "sys=0x%04X", command);
+  Record(action);
+  Dispatch(WM_SYSCOMMAND, command, 0);
+}
+
+void DialogWindow::TypeText(int id, const std::string& cp932) {
+  for (ControlState& state : controls_) {
+    if (state.control->id != id || state.control->control_class != ControlClass::Edit) continue;
+    if (state.control->IsReadOnly()) return;
+    std::string text = cp932;
+    // A single-line edit keeps what comes before the first line break.
+    if (!state.control->IsMultiLine()) text = text.substr(0, text.find_first_of("\r\n"));
+    state.text = text;
+    return;
+  }
+}
+
+void DialogWindow::RequestHelp() {
+  if (CWinApp* app = AfxGetApp()) app->OnCmdMsg(ID_HELP);
+}
+
+void DialogWindow::Paint(DeviceContext& context) {
+  DeviceContext* saved = paint_context_;
+  paint_context_ = &context;
+  window_.SendMessage(WM_PAINT);
+  paint_context_ = saved;
+}
+
+}  // namespace lvrd

@@ -1,0 +1,131 @@
+// DialogWindow: one shown dialog, the meeting point of a host and the program.
+//
+// The framework creates it from a template when DoModal runs and destroys it
+// when DoModal returns. The host reads it to draw (controls, focus, menu,
+// iconic state) and calls its user actions; the framework turns each action
+// into the message the program's window would receive, records it when
+// LVRD_RECORD asks, and the modal loop ends once the handler that called
+// EndDialog has returned.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/framework/menu.h"
+#include "platform/framework/resources.h"
+#include "platform/framework/win_types.h"
+
+class CWnd;
+
+namespace lvrd {
+
+class Host;
+class DeviceContext;
+
+struct ControlState {
+  const ControlTemplate* control;
+  std::string text;  // CP932, as the program reads and writes it
+};
+
+// What a host keeps for each window of its own (widgets, screen areas).
+class HostWindowData {
+ public:
+  virtual ~HostWindowData() = default;
+};
+
+class DialogWindow {
+ public:
+  DialogWindow(const DialogTemplate& dialog, CWnd& window, DialogWindow* owner, Host& host);
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+
+  const DialogTemplate& Template() const { return template_; }
+  int Id() const { return template_.id; }
+  std::string CaptionUtf8() const;
+  DialogWindow* Owner() const { return owner_; }
+  CWnd& Window() { return window_; }
+  Host& OwningHost() { return host_; }
+
+  // Controls, in template (and tab) order.
+  const std::vector<ControlState>& Controls() const { return controls_; }
+  bool HasControl(int id) const;
+  std::string ControlText(int id) const;             // CP932
+  std::string ControlTextUtf8(int id) const;
+  void SetControlText(int id, const std::string& cp932);  // by the program
+
+  // Focus is an index into Controls(), or -1.
+  int FocusIndex() const { return focus_; }
+  void SetFocusIndex(int index);
+  void FocusFirstTabStop();
+  // Moves the focus to the next (or previous) tab stop, wrapping.
+  void MoveFocus(bool backwards);
+  // The push button Enter presses: the focused one, else the default one.
+  int EnterButtonId() const;
+  int FirstButtonId() const;
+  // The second push button, or 0 when the dialog has only one.
+  int SecondButtonId() const;
+
+  bool IsIconic() const { return iconic_; }
+  void SetIconic(bool iconic);
+  bool IsCentered() const { return centered_; }
+  void Center();
+  bool IsVisible() const { return visible_; }
+  void SetVisible(bool visible);
+
+  CMenu& SystemMenu() { return system_menu_; }
+  const CMenu& SystemMenu() const { return system_menu_; }
+
+  bool HasEnded() const { return ended_; }
+  int Result() const { return result_; }
+  void End(int result);
+
+  RECT ClientRect() const;
+
+  // The device context of the WM_PAINT being handled, else null.
+  DeviceContext* PaintContext() const { return paint_context_; }
+
+  // User actions, called by the host.
+  void PushButton(int id);                 // a push button, by id
+  void PressEnter();                       // EnterButtonId()
+  void PressEscape();                      // IDCANCEL
+  void PressCloseBox();                    // SC_CLOSE
+  void ChooseSystemCommand(UINT command);  // a system-menu pick
+  void TypeText(int id, const std::string& cp932);  // the edit box now holds this
+  void RequestHelp();                      // F1
+  void Paint(DeviceContext& context);      // WM_PAINT on that surface
+
+  std::unique_ptr<HostWindowData> host_data;
+
+ private:
+  void Record(const char* action);
+  void Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
+
+  const DialogTemplate& template_;
+  CWnd& window_;
+  DialogWindow* owner_;
+  Host& host_;
+  std::vector<ControlState> controls_;
+  CMenu system_menu_;
+  int focus_ = -1;
+  bool iconic_ = false;
+  bool centered_ = false;
+  bool visible_ = true;
+  bool ended_ = false;
+  int result_ = 0;
+  DeviceContext* paint_context_ = nullptr;
+};
+
+// Where a host draws; WM_PAINT handlers reach it through CPaintDC.
+class DeviceContext {
+ public:
+  virtual ~DeviceContext() = default;
+  virtual void EraseBackground() {}
+  virtual void DrawIcon(int x, int y, const IconResource& icon) {
+    (void)x;
+    (void)y;
+    (void)icon;
+  }
+};
+
+}  // namespace lvrd

@@ -1,0 +1,28 @@
+#include "platform/framework/resources.h"
+
+namespace lvrd {
+namespace {
+const ResourceModule* current_module = nullptr;
+}
+
+const std::uint32_t kIconPalette[16] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+const ControlTemplate* DialogTemplate::FindControl(int control_id) const {
+  for (const ControlTemplate& control : controls)
+    if (control.id == control_id) return &control;
+  return nullptr;
+}
+
+const IconImage& IconResource::ImageFor(int size) const {
+  for (const IconImage& image : images)
+    if (image.width == size) return image;
+  return images.front();
+}
+
+const ResourceModule* CurrentResources() { return current_module; }
+void SetCurrentResources(const ResourceModule* module) { current_module = module; }
+
+}  // namespace lvrd

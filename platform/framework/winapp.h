@@ -1,0 +1,41 @@
+// CWinApp: the one application object. The program defines a global object of
+// a class derived from it; the runner finds it through AfxGetApp().
+#pragma once
+
+#include <string>
+
+#include "platform/framework/wnd.h"
+
+class CWinApp {
+ public:
+  // No name: the runner gives the program's file name.
+  explicit CWinApp(LPCSTR app_name = nullptr);
+  virtual ~CWinApp();
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+
+  // FALSE ends the program without a message loop of the framework's own.
+  virtual BOOL InitInstance();
+  virtual int ExitInstance() { return 0; }
+
+  // Kept for the program's start-up; there are no 3D controls to turn on.
+  BOOL Enable3dControls() { return TRUE; }
+  // There is no profile: nothing is read or written.
+  void LoadStdProfileSettings(UINT max_recent_files = 4) { (void)max_recent_files; }
+  HICON LoadIcon(UINT id) const;
+
+  // Command routing for the application (the help command). TRUE if handled.
+  virtual BOOL OnCmdMsg(UINT id) {
+    (void)id;
+    return FALSE;
+  }
+  // There is no help file, so help shows nothing.
+  void OnHelp() {}
+
+  CWnd* m_pMainWnd = nullptr;
+  std::string m_pszAppName;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+HICON LoadIconA(UINT id);

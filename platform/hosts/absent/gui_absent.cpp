@@ -1,0 +1,9 @@
+// Stands in for the gui host in a build without FLTK.
+#include "platform/hosts/host_table.h"
+
+namespace lvrd {
+std::unique_ptr<Host> CreateGuiHost(HostStartError& error) {
+  error = {"LVRD_UI=gui: the gui host is not available in this build (built without FLTK)", 2};
+  return nullptr;
+}
+}  // namespace lvrd

@@ -1,0 +1,9 @@
+// Stands in for the tty host in a build without ncursesw.
+#include "platform/hosts/host_table.h"
+
+namespace lvrd {
+std::unique_ptr<Host> CreateTtyHost(HostStartError& error) {
+  error = {"LVRD_UI=tty: the tty host is not available in this build (built without ncursesw)", 2};
+  return nullptr;
+}
+}  // namespace lvrd

@@ -1,0 +1,41 @@
+// The answer file: one line for each dialog that opens, in order.
+//
+//   <idd> <action>[=<text>]      actions: ok cancel esc close sys=0xNNNN
+//
+// Blank lines and lines starting with '#' are skipped; LF or CR LF ends a
+// line. Parsing is pure so that it can be tested and fuzzed on its own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lvrd {
+
+enum class AnswerAction { Ok, Cancel, Escape, Close, SystemCommand };
+
+struct Answer {
+  int line_number;
+  int idd;
+  AnswerAction action;
+  unsigned system_command = 0;      // for SystemCommand
+  std::optional<std::string> text;  // UTF-8, for the directory prompt
+};
+
+struct AnswerFileError {
+  int line_number;
+  std::string message;
+};
+
+struct ParsedAnswers {
+  std::vector<Answer> answers;
+  std::optional<AnswerFileError> error;  // the first malformed line
+};
+
+ParsedAnswers ParseAnswerFile(std::string_view content);
+
+// The ids of the dialogs an answer may name.
+bool IsKnownDialogId(int idd);
+
+}  // namespace lvrd

@@ -1,0 +1,36 @@
+// The answers host: no display; replays the answer file named by LVRD_ANSWERS.
+//
+// Implements: every user action of the answer grammar (ok, cancel, esc,
+// close, sys=), typed text for the directory prompt, one WM_PAINT when a
+// dialog opens and after each system command (on a surface that draws
+// nothing). Fails closed: a dialog that does not match the next line, or one
+// that opens after the last line, ends the run with status 65.
+// Does not implement: help (F1), moving or sizing.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/framework/application.h"
+#include "platform/hosts/answers/answer_file.h"
+
+namespace lvrd {
+
+class AnswersHost : public Host {
+ public:
+  AnswersHost(std::string path, std::vector<Answer> answers);
+  void RunModal(DialogWindow& window) override;
+  void RunEnded(int& status) override;
+
+  // Reads and checks the whole file named by LVRD_ANSWERS.
+  static std::unique_ptr<Host> Create(HostStartError& error);
+
+ private:
+  void Apply(DialogWindow& window, const Answer& answer);
+
+  std::string path_;
+  std::vector<Answer> answers_;
+  size_t next_ = 0;
+};
+
+}  // namespace lvrd

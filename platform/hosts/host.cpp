@@ -1,0 +1,25 @@
+#include "platform/hosts/host.h"
+
+#include "platform/framework/dialog_window.h"
+
+namespace lvrd {
+namespace {
+Host* current_host = nullptr;
+
+int MulDiv(int value, int numerator, int denominator) {
+  long long product = static_cast<long long>(value) * numerator;
+  return static_cast<int>((product + (product >= 0 ? denominator / 2 : -denominator / 2)) /
+                          denominator);
+}
+}  // namespace
+
+// Without a screen, dialog units become pixels as for a 16-pixel font.
+RECT Host::ClientRect(const DialogWindow& window) const {
+  const DialogTemplate& dialog = window.Template();
+  return RECT{0, 0, MulDiv(dialog.cx, 8, 4), MulDiv(dialog.cy, 16, 8)};
+}
+
+Host* CurrentHost() { return current_host; }
+void SetCurrentHost(Host* host) { current_host = host; }
+
+}  // namespace lvrd

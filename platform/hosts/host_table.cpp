@@ -1,0 +1,15 @@
+#include "platform/hosts/host_table.h"
+
+#include "platform/hosts/answers/answers_host.h"
+
+namespace lvrd {
+
+std::vector<HostEntry> AllHosts() {
+  return {
+      {"answers", &AnswersHost::Create},
+      {"gui", &CreateGuiHost},
+      {"tty", &CreateTtyHost},
+  };
+}
+
+}  // namespace lvrd

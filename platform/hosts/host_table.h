@@ -1,0 +1,18 @@
+// The hosts this build has, in the order they are probed: answers, gui, tty.
+// A host that was not built is still listed; creating it says it is not
+// available in this build.
+#pragma once
+
+#include <vector>
+
+#include "platform/framework/application.h"
+
+namespace lvrd {
+
+std::vector<HostEntry> AllHosts();
+
+// Each defined by its host's library, or by a stand-in when it was not built.
+std::unique_ptr<Host> CreateGuiHost(HostStartError& error);
+std::unique_ptr<Host> CreateTtyHost(HostStartError& error);
+
+}  // namespace lvrd
