@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Set-up for a fresh Debian 12 machine; safe to run again.
+#   ./setup.sh run    install what is needed, build, run the installer from the sample media
+#   ./setup.sh test   install what is needed, build, run every test through ctest
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-}
+case "$mode" in
+  run|test) ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+build_packages=(build-essential cmake ninja-build pkg-config
+  libfltk1.3-dev libx11-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
+  libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev fonts-ipafont)
+test_packages=(libgtest-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev)
+
+packages=("${build_packages[@]}")
+[ "$mode" = test ] && packages+=("${test_packages[@]}")
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$jobs"
+
+if [ "$mode" = run ]; then
+  # The sample media: the installer, copy_lvrd and the product, side by side.
+  cd build/media
+  exec ./lvrd_install
+fi
+
+ctest --test-dir build --output-on-failure -j "$jobs"

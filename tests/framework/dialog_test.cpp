@@ -1,0 +1,174 @@
+// The dialog framework: data exchange, focus, the end of a modal loop,
+// system commands, through a scripted host and the installer's templates.
+#include <gtest/gtest.h>
+
+#include "dialogs/abort_notice_dlg.h"
+#include "dialogs/caution_dlg.h"
+#include "dialogs/directory_dlg.h"
+#include "dialogs/finish_dlg.h"
+#include "dialogs/info_dlg.h"
+#include "platform/text/cp932.h"
+#include "res/installer_resources.h"
+#include "tests/support/scripted_host.h"
+
+namespace {
+
+using lvrd::DialogWindow;
+using lvrd::testing::ScopedHost;
+using lvrd::testing::ScriptedHost;
+using lvrd::text::Utf8ToCp932;
+
+class DialogTest : public ::testing::Test {
+ protected:
+  ScriptedHost host;
+  ScopedHost scope{host, res::InstallerResources()};
+};
+
+TEST_F(DialogTest, MessageShownAndReturnedUnchanged) {
+  CCautionDlg caution;
+  caution.m_strMessage = Utf8ToCp932("D:\\ドライブはＣＤＲＯＭです。");
+  host.Then(131, [](DialogWindow& w) {
+    // Read-only: typing changes nothing.
+    w.TypeText(1000, "typed");
+    w.PushButton(IDOK);
+  });
+  EXPECT_EQ(caution.DoModal(), IDOK);
+  EXPECT_EQ(host.Shown()[0].text, "D:\\ドライブはＣＤＲＯＭです。");
+  EXPECT_EQ(caution.m_strMessage, Utf8ToCp932("D:\\ドライブはＣＤＲＯＭです。"));
+}
+
+TEST_F(DialogTest, DirectoryExchangeOnOkOnlyAndKeptBetweenShowings) {
+  CDirectoryDlg directory;
+  EXPECT_EQ(directory.m_strDirectory, "");
+  directory.m_strDirectory = "C:\\Lumivard";
+  host.ThenType(105, "D:\\表示")
+      .Then(105, [](DialogWindow& w) {
+        w.TypeText(1000, "E:\\discarded");
+        w.PushButton(IDCANCEL);
+      })
+      .Then(105, [](DialogWindow& w) {
+        w.TypeText(1000, "F:\\also discarded");
+        w.PressEscape();
+      })
+      .ThenClose(105);
+
+  EXPECT_EQ(directory.DoModal(), IDOK);
+  EXPECT_EQ(directory.m_strDirectory, Utf8ToCp932("D:\\表示"));
+  EXPECT_EQ(directory.DoModal(), IDCANCEL);
+  EXPECT_EQ(directory.m_strDirectory, Utf8ToCp932("D:\\表示"));
+  EXPECT_EQ(directory.DoModal(), IDCANCEL);
+  EXPECT_EQ(directory.DoModal(), IDCANCEL);
+  EXPECT_EQ(directory.m_strDirectory, Utf8ToCp932("D:\\表示"));
+  ASSERT_EQ(host.Shown().size(), 4u);
+  EXPECT_EQ(host.Shown()[0].text, "C:\\Lumivard");
+  EXPECT_EQ(host.Shown()[1].text, "D:\\表示");  // the second showing keeps the text
+  EXPECT_EQ(host.Shown()[3].text, "D:\\表示");
+}
+
+TEST_F(DialogTest, SingleLineEditKeepsTheFirstLineOfPastedText) {
+  CDirectoryDlg directory;
+  host.ThenType(105, "C:\\one\r\nC:\\two");
+  directory.DoModal();
+  EXPECT_EQ(directory.m_strDirectory, "C:\\one");
+}
+
+TEST_F(DialogTest, FocusStartsOnTheFirstTabStop) {
+  struct Row {
+    int idd;
+    int focused_id;
+  };
+  const Row rows[] = {{105, 1}, {106, 1}, {130, 1}, {131, 1}, {132, 1}};
+  for (const Row& row : rows) {
+    CDialog dialog(row.idd);
+    int focused = 0;
+    host.Then(row.idd, [&](DialogWindow& w) {
+      focused = w.Controls()[w.FocusIndex()].control->id;
+      w.PressEnter();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK) << row.idd;
+    EXPECT_EQ(focused, row.focused_id) << row.idd;
+  }
+}
+
+TEST_F(DialogTest, TabOrderAndEnterOnTheFocusedButton) {
+  CCautionDlg caution;
+  std::vector<int> order;
+  host.Then(131, [&](DialogWindow& w) {
+    for (int i = 0; i < 4; ++i) {
+      order.push_back(w.Controls()[w.FocusIndex()].control->id);
+      w.MoveFocus(false);
+    }
+    w.MoveFocus(true);  // back from the first to the last
+    order.push_back(w.Controls()[w.FocusIndex()].control->id);
+    w.SetFocusIndex(1);
+    w.PressEnter();     // the focused 中止, not the default 続行
+  });
+  EXPECT_EQ(caution.DoModal(), IDCANCEL);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 1000, 1, 1000}));
+}
+
+TEST_F(DialogTest, CancelOnAOneButtonDialogAndTheCloseBox) {
+  CAbortNoticeDlg notice;
+  host.ThenEscape(130);
+  EXPECT_EQ(notice.DoModal(), IDCANCEL);
+  CInfoDlg info;
+  host.Then(132, [](DialogWindow& w) { w.ChooseSystemCommand(SC_CLOSE); });
+  EXPECT_EQ(info.DoModal(), IDCANCEL);
+  CFinishDlg finish;
+  host.ThenClose(106);
+  EXPECT_EQ(finish.DoModal(), IDCANCEL);
+}
+
+TEST_F(DialogTest, SystemCommandsKeepTheirDefaultEffect) {
+  CInfoDlg info;
+  std::vector<bool> iconic;
+  host.Then(132, [&](DialogWindow& w) {
+    w.ChooseSystemCommand(SC_MINIMIZE);
+    iconic.push_back(w.IsIconic());
+    w.ChooseSystemCommand(SC_RESTORE);
+    iconic.push_back(w.IsIconic());
+    w.ChooseSystemCommand(SC_MOVE);
+    w.ChooseSystemCommand(SC_MAXIMIZE | 0x2);  // low bits are the system's own
+    iconic.push_back(w.HasEnded());
+    w.RequestHelp();
+    w.PushButton(IDOK);
+  });
+  EXPECT_EQ(info.DoModal(), IDOK);
+  EXPECT_EQ(iconic, (std::vector<bool>{true, false, false}));
+}
+
+// A dialog whose OK ends it and then shows another dialog from the handler.
+class EndsThenShows : public CDialog {
+ public:
+  EndsThenShows() : CDialog(132) {}
+  bool ended_before_nested = false;
+  int nested_result = 0;
+
+ protected:
+  void OnOK() override {
+    CDialog::OnOK();
+    ended_before_nested = m_hWnd && m_hWnd->HasEnded();
+    CCautionDlg nested;
+    nested_result = nested.DoModal();
+  }
+};
+
+TEST_F(DialogTest, EndDialogEndsTheLoopOnlyAfterTheHandlerReturns) {
+  EndsThenShows dialog;
+  host.ThenOk(132).ThenCancel(131);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(dialog.ended_before_nested);
+  EXPECT_EQ(dialog.nested_result, IDCANCEL);
+  EXPECT_EQ(host.ShownIds(), (std::vector<int>{132, 131}));
+  EXPECT_TRUE(host.ScriptFinished());
+}
+
+TEST_F(DialogTest, NoTemplateOrNoHostGivesMinusOne) {
+  CDialog missing(999);
+  EXPECT_EQ(missing.DoModal(), -1);
+  lvrd::SetCurrentHost(nullptr);
+  CInfoDlg info;
+  EXPECT_EQ(info.DoModal(), -1);
+}
+
+}  // namespace

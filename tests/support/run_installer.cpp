@@ -1,0 +1,172 @@
+#include "tests/support/run_installer.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace lvrd::testing {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  std::string line;
+  while (std::getline(stream, line))
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+InstallerSandbox::InstallerSandbox() {
+  std::string pattern = (fs::temp_directory_path() / "lvrd-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  fs::create_directory(DriveC());
+}
+
+InstallerSandbox::~InstallerSandbox() {
+  std::error_code error;
+  // A test may leave read-only directories behind; make them removable.
+  for (auto it = fs::recursive_directory_iterator(root_, error); !error && it != fs::end(it);
+       it.increment(error))
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+  fs::remove_all(root_, error);
+}
+
+void InstallerSandbox::WriteFile(const std::string& relative, const std::string& content,
+                                 bool executable) {
+  fs::path path = Path(relative);
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+  if (executable) fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+}
+
+std::string InstallerSandbox::ReadFile(const std::string& relative) const { return Slurp(Path(relative)); }
+
+bool InstallerSandbox::Exists(const std::string& relative) const {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(Path(relative), error));
+}
+
+void InstallerSandbox::WriteRecordingBatch(int status) {
+  WriteFile("copy_lvrd",
+            "#!/bin/sh\n"
+            ": > \"$(dirname \"$0\")/batch-args\"\n"
+            "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$(dirname \"$0\")/batch-args\"; done\n"
+            "exit " + std::to_string(status) + "\n",
+            true);
+}
+
+InstallerRun InstallerSandbox::Run(const std::string& answers, std::map<std::string, std::string> env) {
+  WriteFile("answers.txt", answers);
+  std::map<std::string, std::string> full = {
+      {"LVRD_UI", "answers"},
+      {"LVRD_ANSWERS", Path("answers.txt")},
+      {"LVRD_TRANSCRIPT", Path("transcript.jsonl")},
+      {"LVRD_DRIVE_C", DriveC()},
+      {"LC_ALL", "ja_JP.UTF-8"},
+      {"HOME", Root()},
+  };
+  for (auto& [name, value] : env) full[name] = value;
+  return RunRaw({}, full);
+}
+
+InstallerRun InstallerSandbox::RunRaw(const std::vector<std::string>& args,
+                                      const std::map<std::string, std::string>& env) {
+  std::error_code ignored;
+  fs::remove(Path("transcript.jsonl"), ignored);
+  std::vector<std::string> storage;
+  const char* path = std::getenv("PATH");
+  storage.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
+  for (const auto& [name, value] : env)
+    if (!value.empty()) storage.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : storage) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> argv_storage = {LVRD_INSTALL_BINARY};
+  argv_storage.insert(argv_storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argv_storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::string out_path = Path("stdout.txt"), err_path = Path("stderr.txt");
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // The installer runs its batch from the current directory.
+  std::string cwd = Root();
+  char saved[4096];
+  if (!getcwd(saved, sizeof saved)) saved[0] = '\0';
+  if (chdir(cwd.c_str()) != 0) throw std::runtime_error("chdir failed");
+  pid_t pid;
+  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  if (saved[0] && chdir(saved) != 0) throw std::runtime_error("chdir back failed");
+  posix_spawn_file_actions_destroy(&actions);
+
+  InstallerRun run;
+  if (spawned != 0) throw std::runtime_error(std::string("posix_spawn: ") + std::strerror(spawned));
+  int wait_status = 0;
+  while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+  }
+  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  run.stdout_text = Slurp(out_path);
+  run.stderr_text = Slurp(err_path);
+  run.transcript = Lines(Slurp(Path("transcript.jsonl")));
+  return run;
+}
+
+std::vector<int> OpenedDialogs(const std::vector<std::string>& transcript) {
+  std::vector<int> ids;
+  for (const std::string& line : transcript) {
+    if (line.find("\"event\":\"open\"") == std::string::npos) continue;
+    size_t at = line.find("\"idd\":");
+    if (at != std::string::npos) ids.push_back(std::atoi(line.c_str() + at + 6));
+  }
+  return ids;
+}
+
+std::string OpenedText(const std::vector<std::string>& transcript, int idd, int nth) {
+  std::string marker = "\"event\":\"open\",\"idd\":" + std::to_string(idd) + ",";
+  for (const std::string& line : transcript) {
+    if (line.find(marker) == std::string::npos || nth-- > 0) continue;
+    size_t at = line.find("\"text\":\"");
+    if (at == std::string::npos) return {};
+    std::string out;
+    for (size_t i = at + 8; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        char c = line[++i];
+        out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+      } else {
+        out += line[i];
+      }
+    }
+    return out;
+  }
+  return "<no such dialog>";
+}
+
+}  // namespace lvrd::testing

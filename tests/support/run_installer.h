@@ -1,0 +1,51 @@
+// Runs the real lvrd_install binary for end-to-end tests, in a temporary
+// directory of its own, and collects what a script would see.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lvrd::testing {
+
+struct InstallerRun {
+  int status = -1;
+  std::string stderr_text;
+  std::string stdout_text;
+  std::vector<std::string> transcript;  // JSON lines
+};
+
+class InstallerSandbox {
+ public:
+  InstallerSandbox();   // makes a fresh directory with drive/ (drive C) in it
+  ~InstallerSandbox();  // removes it
+
+  const std::string& Root() const { return root_; }
+  std::string DriveC() const { return root_ + "/drive"; }
+  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+
+  void WriteFile(const std::string& relative, const std::string& content, bool executable = false);
+  std::string ReadFile(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+
+  // A copy_lvrd in Root() that writes its arguments, one per line, to
+  // batch-args and exits with `status`.
+  void WriteRecordingBatch(int status = 0);
+
+  // Runs the installer with LVRD_UI=answers and `answers` as the answer file,
+  // in Root(), with LC_ALL=ja_JP.UTF-8 and drive C = DriveC() unless `env`
+  // says otherwise (an empty value unsets a variable).
+  InstallerRun Run(const std::string& answers, std::map<std::string, std::string> env = {});
+  // Same, with the environment exactly as given plus PATH.
+  InstallerRun RunRaw(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+
+ private:
+  std::string root_;
+};
+
+// The dialog ids of the transcript's open events, in order.
+std::vector<int> OpenedDialogs(const std::vector<std::string>& transcript);
+// The "text" of the n-th open event of dialog `idd` (UTF-8, JSON unescaped).
+std::string OpenedText(const std::vector<std::string>& transcript, int idd, int nth = 0);
+
+}  // namespace lvrd::testing

@@ -1,0 +1,65 @@
+// A host for unit tests: each dialog that opens is handed to the next step
+// of a script, which plays the user. A dialog with no step left fails the
+// test and is cancelled, so a wrong path never hangs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/framework/dialog_window.h"
+#include "platform/hosts/host.h"
+
+namespace lvrd::testing {
+
+struct ShownDialog {
+  int idd;
+  std::string text;  // control 1000 when it opened (UTF-8), if any
+  int result = 0;
+};
+
+class ScriptedHost : public Host {
+ public:
+  using Step = std::function<void(DialogWindow&)>;
+
+  // Answers the next dialog, which must have id `idd`.
+  ScriptedHost& Then(int idd, Step step);
+  // Common steps.
+  ScriptedHost& ThenOk(int idd);
+  ScriptedHost& ThenCancel(int idd);    // the second button
+  ScriptedHost& ThenEscape(int idd);
+  ScriptedHost& ThenClose(int idd);     // the close box
+  ScriptedHost& ThenType(int idd, const std::string& utf8);  // then OK
+
+  void RunModal(DialogWindow& window) override;
+  RECT ClientRect(const DialogWindow& window) const override;
+
+  // Every dialog shown, in order of opening.
+  const std::vector<ShownDialog>& Shown() const { return shown_; }
+  std::vector<int> ShownIds() const;
+  bool ScriptFinished() const { return next_ == steps_.size(); }
+
+  RECT client_rect{0, 0, 372, 190};
+
+ private:
+  struct Entry {
+    int idd;
+    Step step;
+  };
+  std::vector<Entry> steps_;
+  size_t next_ = 0;
+  std::vector<ShownDialog> shown_;
+};
+
+// Installs a host and a resource module for the length of a test.
+class ScopedHost {
+ public:
+  ScopedHost(Host& host, const ResourceModule& resources);
+  ~ScopedHost();
+
+ private:
+  Host* saved_host_;
+  const ResourceModule* saved_resources_;
+};
+
+}  // namespace lvrd::testing
