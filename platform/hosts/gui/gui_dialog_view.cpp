@@ -1,0 +1,488 @@
+#include "platform/hosts/gui/gui_dialog_view.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Multiline_Output.H>
+#include <FL/fl_draw.H>
+
+#include <cstring>
+
+#include "platform/text/cp932.h"
+
+namespace lvrd::gui {
+namespace {
+
+// The system's icon size: the welcome dialog centres a 32-pixel icon.
+constexpr int kIconSize = 32;
+constexpr int kMoveStep = 8;
+
+void DrawControlText(const std::vector<std::string>& lines, int x, int y, int height) {
+  int line_height = fl_height();
+  int baseline = y + line_height - fl_descent();
+  for (const std::string& line : lines) {
+    if (baseline - line_height >= y + height) break;
+    fl_draw(line.c_str(), static_cast<int>(line.size()), x, baseline);
+    baseline += line_height;
+  }
+}
+
+std::vector<std::string> Break(const std::string& utf8, int width) {
+  return BreakLines(utf8, width, [](std::string_view text) {
+    return fl_width(text.data(), static_cast<int>(text.size()));
+  });
+}
+
+// A push button; the one Enter would press wears a black frame.
+class DialogButton : public Fl_Button {
+ public:
+  DialogButton(GuiDialogView& view, int id, int x, int y, int w, int h)
+      : Fl_Button(x, y, w, h), view_(view), id_(id) {
+    callback(&DialogButton::Pressed, this);
+  }
+
+  int handle(int event) override {
+    // Enter on a focused button presses that button, not the default one.
+    if (event == FL_KEYBOARD && Fl::focus() == this &&
+        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+      view_.SyncFocus();
+      view_.Dialog().PushButton(id_);
+      return 1;
+    }
+    if (event == FL_FOCUS || event == FL_UNFOCUS) view_.redraw();
+    return Fl_Button::handle(event);
+  }
+
+  void draw() override {
+    int x0 = x(), y0 = y(), w0 = w(), h0 = h();
+    fl_color(FL_BACKGROUND_COLOR);
+    fl_rectf(x0, y0, w0, h0);
+    if (view_.IsEnterButton(id_)) {
+      fl_color(FL_BLACK);
+      fl_rect(x0, y0, w0, h0);
+      ++x0, ++y0, w0 -= 2, h0 -= 2;
+    }
+    draw_box(value() ? FL_DOWN_BOX : FL_UP_BOX, x0, y0, w0, h0, color());
+    int shift = value() ? 1 : 0;
+    draw_label(x0 + shift, y0 + shift, w0, h0);
+    if (Fl::focus() == this) draw_focus(FL_UP_BOX, x0 + 2, y0 + 2, w0 - 4, h0 - 4);
+  }
+
+ private:
+  static void Pressed(Fl_Widget*, void* self) {
+    auto* button = static_cast<DialogButton*>(self);
+    button->view_.SyncFocus();
+    button->view_.Dialog().PushButton(button->id_);
+  }
+
+  GuiDialogView& view_;
+  int id_;
+};
+
+// A left-aligned static: the template's line breaks and indentation kept,
+// long lines broken between Japanese characters.
+class StaticText : public Fl_Widget {
+ public:
+  StaticText(GuiDialogView& view, int index, int x, int y, int w, int h)
+      : Fl_Widget(x, y, w, h), view_(view), index_(index) {}
+
+  void draw() override {
+    const ControlState& state = view_.Dialog().Controls()[index_];
+    fl_push_clip(x(), y(), w(), h());
+    fl_color(FL_BACKGROUND_COLOR);
+    fl_rectf(x(), y(), w(), h());
+    fl_font(view_.Font().face, view_.Font().size);
+    fl_color(FL_FOREGROUND_COLOR);
+    DrawControlText(Break(text::Cp932ToUtf8(state.text), w()), x(), y(), h());
+    fl_pop_clip();
+  }
+
+ private:
+  GuiDialogView& view_;
+  int index_;
+};
+
+class IconStatic : public Fl_Widget {
+ public:
+  IconStatic(const IconResource* icon, int x, int y)
+      : Fl_Widget(x, y, kIconSize, kIconSize), icon_(icon) {}
+  void draw() override {
+    if (icon_) DrawIconImage(icon_->ImageFor(kIconSize), x(), y());
+  }
+
+ private:
+  const IconResource* icon_;
+};
+
+// The single-line edit: FLTK scrolls it sideways; every change goes to the
+// dialog at once, so a button pressed next sees it.
+class LineEdit : public Fl_Input {
+ public:
+  LineEdit(GuiDialogView& view, int id, int x, int y, int w, int h)
+      : Fl_Input(x, y, w, h), view_(view), id_(id) {
+    when(FL_WHEN_CHANGED);
+    callback(&LineEdit::Changed, this);
+  }
+
+ private:
+  static void Changed(Fl_Widget*, void* self) {
+    auto* edit = static_cast<LineEdit*>(self);
+    edit->view_.Dialog().TypeText(edit->id_, text::Utf8ToCp932(edit->value()));
+  }
+
+  GuiDialogView& view_;
+  int id_;
+};
+
+// A read-only box: FLTK wraps only at spaces, so the lines are broken here
+// and shown with their breaks.
+class MessageBox : public Fl_Multiline_Output {
+ public:
+  MessageBox(int x, int y, int w, int h) : Fl_Multiline_Output(x, y, w, h) { wrap(1); }
+
+  void SetText(const std::string& utf8) {
+    if (utf8 == text_ && value()) return;
+    text_ = utf8;
+    fl_font(textfont(), textsize());
+    // The box's frame and FLTK's margins take some of the width.
+    int width = w() - Fl::box_dw(box()) - 6;
+    std::string shown;
+    for (const std::string& line : Break(utf8, width)) {
+      if (!shown.empty()) shown += '\n';
+      shown += line;
+    }
+    value(shown.c_str());
+  }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace
+
+void DrawIconImage(const IconImage& image, int x, int y) {
+  for (int row = 0; row < image.height && row < static_cast<int>(image.rows.size()); ++row) {
+    std::string_view pixels = image.rows[row];
+    for (int column = 0; column < image.width && column < static_cast<int>(pixels.size()); ++column) {
+      char pixel = pixels[column];
+      int index = pixel >= '0' && pixel <= '9'   ? pixel - '0'
+                  : pixel >= 'A' && pixel <= 'F' ? pixel - 'A' + 10
+                  : pixel >= 'a' && pixel <= 'f' ? pixel - 'a' + 10
+                                                 : -1;
+      if (index < 0) continue;
+      std::uint32_t rgb = kIconPalette[index];
+      fl_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8), static_cast<uchar>(rgb));
+      fl_rectf(x + column, y + row, 1, 1);
+    }
+  }
+}
+
+namespace {
+
+// WM_PAINT's surface: the window being drawn.
+class ViewDeviceContext : public DeviceContext {
+ public:
+  explicit ViewDeviceContext(GuiDialogView& view) : view_(view) {}
+  void EraseBackground() override {
+    fl_color(FL_BACKGROUND_COLOR);
+    fl_rectf(0, 0, view_.w(), view_.h());
+  }
+  void DrawIcon(int x, int y, const IconResource& icon) override {
+    DrawIconImage(icon.ImageFor(kIconSize), x, y);
+  }
+
+ private:
+  GuiDialogView& view_;
+};
+
+void WindowCallback(Fl_Widget* widget, void*) {
+  auto* view = static_cast<GuiDialogView*>(widget);
+  // The window goes away only when the program ends the dialog.
+  if (Fl::event() == FL_CLOSE)
+    view->Dialog().PressCloseBox();
+  else if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
+    view->Dialog().PressEscape();
+}
+
+}  // namespace
+
+GuiDialogView::GuiDialogView(DialogWindow& dialog, const DialogFont& font)
+    : Fl_Double_Window(font.units.X(dialog.Template().cx), font.units.Y(dialog.Template().cy)),
+      dialog_(dialog),
+      font_(font),
+      caption_(dialog.CaptionUtf8()) {
+  label(caption_.c_str());
+  xclass("lvrd_install");
+  resizable(nullptr);
+  callback(WindowCallback);
+  BuildControls();
+  end();
+}
+
+void GuiDialogView::BuildControls() {
+  const DialogUnits& units = font_.units;
+  const std::vector<ControlState>& controls = dialog_.Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlTemplate& control = *controls[i].control;
+    int x = units.X(control.x), y = units.Y(control.y);
+    int w = units.X(control.cx), h = units.Y(control.cy);
+    Fl_Widget* widget = nullptr;
+    switch (control.control_class) {
+      case ControlClass::Button: {
+        auto* button = new DialogButton(*this, control.id, x, y, w, h);
+        widget = button;
+        break;
+      }
+      case ControlClass::Static:
+        if (control.IsIcon()) {
+          const ResourceModule* resources = CurrentResources();
+          widget = new IconStatic(resources ? resources->FindIcon(control.icon_id) : nullptr, x, y);
+        } else {
+          widget = new StaticText(*this, static_cast<int>(i), x, y, w, h);
+        }
+        break;
+      case ControlClass::Edit:
+        if (control.IsMultiLine()) {
+          auto* box = new MessageBox(x, y, w, h);
+          box->textfont(font_.face);
+          box->textsize(font_.size);
+          widget = box;
+        } else {
+          auto* edit = new LineEdit(*this, control.id, x, y, w, h);
+          edit->textfont(font_.face);
+          edit->textsize(font_.size);
+          widget = edit;
+        }
+        if (!control.IsTabStop()) widget->clear_visible_focus();
+        break;
+    }
+    widget->labelfont(font_.face);
+    widget->labelsize(font_.size);
+    widgets_.push_back(widget);
+  }
+  Refresh();
+}
+
+void GuiDialogView::Refresh() {
+  const std::vector<ControlState>& controls = dialog_.Controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlTemplate& control = *controls[i].control;
+    Fl_Widget* widget = widgets_[i];
+    std::string utf8 = text::Cp932ToUtf8(controls[i].text);
+    if (control.control_class == ControlClass::Button) {
+      widget->copy_label(utf8.c_str());
+    } else if (control.control_class == ControlClass::Edit && control.IsMultiLine()) {
+      static_cast<MessageBox*>(widget)->SetText(utf8);
+    } else if (control.control_class == ControlClass::Edit) {
+      auto* edit = static_cast<LineEdit*>(widget);
+      // Leave the user's caret alone when the text is what they typed.
+      if (text::Utf8ToCp932(edit->value()) != controls[i].text) edit->value(utf8.c_str());
+    }
+  }
+  if (dialog_.IsIconic() != iconified_ && shown()) {
+    iconified_ = dialog_.IsIconic();
+    // Without a window manager iconize() changes nothing on the screen, and
+    // draw() then shows what the program paints while minimised.
+    if (iconified_)
+      iconize();
+    else
+      show();
+  }
+  redraw();
+}
+
+void GuiDialogView::ApplyFocus() {
+  int index = dialog_.FocusIndex();
+  if (index >= 0 && index < static_cast<int>(widgets_.size()) && widgets_[index])
+    widgets_[index]->take_focus();
+  redraw();
+}
+
+void GuiDialogView::SyncFocus() {
+  Fl_Widget* focus = Fl::focus();
+  for (size_t i = 0; i < widgets_.size(); ++i) {
+    if (widgets_[i] == focus && dialog_.FocusIndex() != static_cast<int>(i)) {
+      dialog_.SetFocusIndex(static_cast<int>(i));
+      redraw();
+    }
+  }
+}
+
+bool GuiDialogView::IsEnterButton(int id) const { return dialog_.EnterButtonId() == id; }
+
+bool GuiDialogView::HandleDialogKey() {
+  int key = Fl::event_key();
+  int state = Fl::event_state();
+  bool alt = (state & FL_ALT) != 0;
+  bool ctrl = (state & (FL_CTRL | FL_META)) != 0;
+  if (moving_) return HandleMoveKey(key);
+  if (key == FL_Tab && !alt && !ctrl) {
+    SyncFocus();
+    dialog_.MoveFocus((state & FL_SHIFT) != 0);
+    ApplyFocus();
+    return true;
+  }
+  if ((key == FL_Enter || key == FL_KP_Enter) && !alt) {
+    SyncFocus();
+    dialog_.PressEnter();
+    return true;
+  }
+  if (key == FL_Escape) {
+    dialog_.PressEscape();
+    return true;
+  }
+  if (key == FL_F + 1) {
+    dialog_.RequestHelp();
+    return true;
+  }
+  if (alt && key == ' ') {
+    ShowSystemMenu(0, 0);
+    return true;
+  }
+  if (alt && key == FL_F + 4) {
+    dialog_.PressCloseBox();
+    return true;
+  }
+  return false;
+}
+
+void GuiDialogView::ShowSystemMenu(int x, int y) {
+  const std::vector<MenuItem>& source = dialog_.SystemMenu().Items();
+  std::vector<std::string> labels;
+  std::vector<UINT> ids;
+  for (const MenuItem& item : source) {
+    if (item.IsSeparator()) continue;
+    labels.push_back(text::Cp932ToUtf8(item.text));
+    ids.push_back(item.id);
+  }
+  if (labels.empty()) return;
+  std::vector<Fl_Menu_Item> items;
+  size_t label = 0;
+  for (const MenuItem& item : source) {
+    if (item.IsSeparator()) {
+      if (!items.empty()) items.back().flags |= FL_MENU_DIVIDER;
+      continue;
+    }
+    Fl_Menu_Item entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.text = labels[label++].c_str();
+    // As the system does: Restore only while minimised, Minimize only while not.
+    UINT command = item.id & 0xFFF0;
+    bool grayed = (item.flags & MF_GRAYED) != 0 || (command == SC_RESTORE && !dialog_.IsIconic()) ||
+                  (command == SC_MINIMIZE && dialog_.IsIconic());
+    if (grayed) entry.flags |= FL_MENU_INACTIVE;
+    entry.labelfont_ = font_.face;
+    entry.labelsize_ = font_.size;
+    entry.labelcolor_ = FL_FOREGROUND_COLOR;
+    items.push_back(entry);
+  }
+  Fl_Menu_Item end;
+  std::memset(&end, 0, sizeof end);
+  items.push_back(end);
+  const Fl_Menu_Item* picked = items[0].popup(x, y);
+  if (picked && picked->text) dialog_.ChooseSystemCommand(ids[picked - items.data()]);
+}
+
+void GuiDialogView::StartKeyboardMove() {
+  moving_ = true;
+  move_origin_x_ = x();
+  move_origin_y_ = y();
+  cursor(FL_CURSOR_MOVE);
+}
+
+bool GuiDialogView::HandleMoveKey(int key) {
+  switch (key) {
+    case FL_Left:
+      position(x() - kMoveStep, y());
+      return true;
+    case FL_Right:
+      position(x() + kMoveStep, y());
+      return true;
+    case FL_Up:
+      position(x(), y() - kMoveStep);
+      return true;
+    case FL_Down:
+      position(x(), y() + kMoveStep);
+      return true;
+    case FL_Escape:
+      position(move_origin_x_, move_origin_y_);
+      [[fallthrough]];
+    case FL_Enter:
+    case FL_KP_Enter:
+      moving_ = false;
+      cursor(FL_CURSOR_DEFAULT);
+      return true;
+    default:
+      // Any other key is swallowed while moving, as the system does.
+      return true;
+  }
+}
+
+void GuiDialogView::Close() {
+  closing_ = true;
+  hide();
+}
+
+int GuiDialogView::handle(int event) {
+  switch (event) {
+    case FL_HIDE:
+      // An unmap while the dialog is up: the window manager minimised it.
+      if (!closing_ && shown() && dialog_.IsVisible() && !dialog_.IsIconic()) {
+        iconified_ = true;
+        dialog_.ChooseSystemCommand(SC_MINIMIZE);
+      }
+      break;
+    case FL_SHOW:
+      // A map while minimised: the window manager restored it.
+      if (!closing_ && shown() && dialog_.IsIconic() && iconified_) {
+        iconified_ = false;
+        dialog_.ChooseSystemCommand(SC_RESTORE);
+      }
+      break;
+    case FL_PUSH:
+      if (moving_) {
+        moving_ = false;
+        cursor(FL_CURSOR_DEFAULT);
+      }
+      if (dialog_.IsIconic()) {
+        // Minimised, the window is its icon: a click opens its menu.
+        ShowSystemMenu(Fl::event_x(), Fl::event_y());
+        return 1;
+      }
+      if (Fl::event_button() == FL_RIGHT_MOUSE) {
+        bool on_control = false;
+        for (int i = 0; i < children(); ++i) {
+          Fl_Widget* c = child(i);
+          if (Fl::event_inside(c) && (dynamic_cast<Fl_Button*>(c) || dynamic_cast<Fl_Input_*>(c)))
+            on_control = true;
+        }
+        if (!on_control) {
+          ShowSystemMenu(Fl::event_x(), Fl::event_y());
+          return 1;
+        }
+      }
+      {
+        int used = Fl_Double_Window::handle(event);
+        SyncFocus();
+        return used;
+      }
+    default:
+      break;
+  }
+  return Fl_Double_Window::handle(event);
+}
+
+void GuiDialogView::draw() {
+  ViewDeviceContext context(*this);
+  if (dialog_.IsIconic()) {
+    // Minimised but still mapped (no window manager took it): only what the
+    // program paints on its icon.
+    context.EraseBackground();
+  } else {
+    Fl_Double_Window::draw();
+  }
+  dialog_.Paint(context);
+}
+
+}  // namespace lvrd::gui

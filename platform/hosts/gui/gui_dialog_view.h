@@ -1,0 +1,72 @@
+// GuiDialogView: the FLTK window that shows one DialogWindow.
+//
+// Implements: every control of the templates (push buttons with the default
+// one framed, left-aligned statics with their own line breaks, icon statics,
+// the single-line edit scrolling sideways, read-only multi-line boxes that
+// wrap), the dialog keys (Tab and Shift+Tab in template order, Enter, Esc,
+// F1, Alt+Space, Alt+F4), the system menu (also on a right click on the
+// background, or any click while minimised), a keyboard move for SC_MOVE,
+// minimise and restore by the window manager, WM_PAINT after FLTK has drawn.
+// Does not implement: access keys in dialog texts, mouse moving or sizing of
+// the frame, a caret in read-only boxes.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+
+#include <string>
+#include <vector>
+
+#include "platform/framework/dialog_window.h"
+#include "platform/hosts/gui/gui_fonts.h"
+
+class Fl_Widget;
+
+namespace lvrd::gui {
+
+class GuiDialogView : public Fl_Double_Window {
+ public:
+  GuiDialogView(DialogWindow& dialog, const DialogFont& font);
+
+  DialogWindow& Dialog() { return dialog_; }
+  const DialogFont& Font() const { return font_; }
+
+  // Reads the dialog again: texts, focus, minimised state.
+  void Refresh();
+  // Gives FLTK's focus to the dialog's focused control.
+  void ApplyFocus();
+  // Takes the focus FLTK has (after a click) into the dialog.
+  void SyncFocus();
+  // True for the push button that Enter presses now.
+  bool IsEnterButton(int id) const;
+
+  // A key that belongs to the dialog rather than to a control. Returns true
+  // when it was used.
+  bool HandleDialogKey();
+  // Pops the system menu up at x, y (window coordinates) and sends the pick.
+  void ShowSystemMenu(int x, int y);
+  // Starts moving the window with the arrow keys (SC_MOVE).
+  void StartKeyboardMove();
+  // The host takes the window down; map and unmap events are ours from now.
+  void Close();
+
+  int handle(int event) override;
+  void draw() override;
+
+ private:
+  void BuildControls();
+  bool HandleMoveKey(int key);
+
+  DialogWindow& dialog_;
+  DialogFont font_;
+  std::string caption_;
+  std::vector<Fl_Widget*> widgets_;  // by control index; null for none
+  bool closing_ = false;
+  bool iconified_ = false;  // what was last asked of the window manager
+  bool moving_ = false;
+  int move_origin_x_ = 0, move_origin_y_ = 0;
+};
+
+// Draws a 16-colour icon image with its top-left corner at x, y.
+void DrawIconImage(const IconImage& image, int x, int y);
+
+}  // namespace lvrd::gui

@@ -1,0 +1,150 @@
+#include "platform/hosts/gui/gui_host.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include <cstdlib>
+
+#include "platform/framework/dialog_window.h"
+#include "platform/hosts/gui/gui_dialog_view.h"
+#include "platform/hosts/host_table.h"
+
+namespace lvrd {
+
+std::unique_ptr<Host> CreateGuiHost(HostStartError& error) { return gui::GuiHost::Create(error); }
+
+namespace gui {
+namespace {
+
+struct GuiWindowData : HostWindowData {
+  GuiDialogView* view = nullptr;
+  bool centered = false;  // placed in the middle once; the user may move it
+  ~GuiWindowData() override { delete view; }
+};
+
+GuiDialogView* ViewOf(const DialogWindow& window) {
+  auto* data = static_cast<GuiWindowData*>(window.host_data.get());
+  return data ? data->view : nullptr;
+}
+
+// Dialog keys reach the dialog before the focused control, which would take
+// Tab, Enter or Esc for itself; menus keep their own keys.
+int DispatchEvent(int event, Fl_Window* window) {
+  if (event == FL_KEYBOARD && !Fl::grab()) {
+    auto* view = dynamic_cast<GuiDialogView*>(window);
+    if (view && (!Fl::modal() || Fl::modal() == view) && view->HandleDialogKey()) return 1;
+  }
+  return Fl::handle_(event, window);
+}
+
+// Without a window manager nobody gives a new window the keyboard: take it
+// when it is nowhere or on one of our own windows.
+void TakeKeyboardFocus(Display* display, Fl_Window& window) {
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == None || focus == PointerRoot || fl_find(focus)) {
+    XSetInputFocus(display, fl_xid(&window), RevertToPointerRoot, CurrentTime);
+    XFlush(display);
+  }
+}
+
+void Place(GuiDialogView& view, DialogWindow& window) {
+  const DialogTemplate& dialog = window.Template();
+  const DialogUnits& units = view.Font().units;
+  if (window.IsCentered()) {
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h, 0);
+    view.position(x + (w - view.w()) / 2, y + (h - view.h()) / 2);
+    return;
+  }
+  int origin_x = 0, origin_y = 0;
+  if (DialogWindow* owner = window.Owner()) {
+    if (GuiDialogView* owner_view = ViewOf(*owner)) {
+      origin_x = owner_view->x();
+      origin_y = owner_view->y();
+    }
+  }
+  view.position(origin_x + units.X(dialog.x), origin_y + units.Y(dialog.y));
+}
+
+}  // namespace
+
+GuiHost::GuiHost(Display* display) : display_(display) {
+  fl_open_display(display_);
+  dpi_ = ScreenDpi(display_);
+  RegisterJapaneseFonts();
+  Fl::visible_focus(1);
+  Fl::event_dispatch(DispatchEvent);
+}
+
+GuiHost::~GuiHost() { Fl::event_dispatch(nullptr); }
+
+std::unique_ptr<Host> GuiHost::Create(HostStartError& error) {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) {
+    error = {"LVRD_UI=gui: no X display to open (DISPLAY is not set)", 2};
+    return nullptr;
+  }
+  Display* display = XOpenDisplay(name);
+  if (!display) {
+    error = {std::string("LVRD_UI=gui: cannot open the X display \"") + name + "\"", 2};
+    return nullptr;
+  }
+  return std::make_unique<GuiHost>(display);
+}
+
+void GuiHost::RunModal(DialogWindow& window) {
+  auto data = std::make_unique<GuiWindowData>();
+  data->view = new GuiDialogView(window, FontForTemplate(window.Template(), dpi_));
+  GuiDialogView& view = *data->view;
+  window.host_data = std::move(data);
+  Place(view, window);
+  static_cast<GuiWindowData*>(window.host_data.get())->centered = window.IsCentered();
+
+  view.set_modal();
+  view.show();
+  if (!window.IsIconic()) {
+    view.wait_for_expose();
+    TakeKeyboardFocus(display_, view);
+  }
+  view.ApplyFocus();
+  view.Refresh();
+  while (view.shown() && !window.HasEnded()) Fl::wait();
+
+  view.Close();
+  Fl::flush();
+  window.host_data.reset();
+}
+
+void GuiHost::WindowChanged(DialogWindow& window) {
+  // Called before RunModal too, while OnInitDialog sets texts and centres.
+  GuiDialogView* view = ViewOf(window);
+  if (!view) return;
+  if (!window.IsVisible()) {
+    // The dialog has ended: it leaves the screen now, not when its loop ends.
+    view->Close();
+    Fl::flush();
+    return;
+  }
+  auto* data = static_cast<GuiWindowData*>(window.host_data.get());
+  if (window.IsCentered() && !data->centered) {
+    data->centered = true;
+    Place(*view, window);
+  }
+  view->Refresh();
+}
+
+void GuiHost::SystemCommand(DialogWindow& window, UINT command) {
+  GuiDialogView* view = ViewOf(window);
+  if (view && command == SC_MOVE) view->StartKeyboardMove();
+}
+
+RECT GuiHost::ClientRect(const DialogWindow& window) const {
+  if (GuiDialogView* view = ViewOf(window)) return RECT{0, 0, view->w(), view->h()};
+  DialogFont font = FontForTemplate(window.Template(), dpi_);
+  return RECT{0, 0, font.units.X(window.Template().cx), font.units.Y(window.Template().cy)};
+}
+
+}  // namespace gui
+}  // namespace lvrd

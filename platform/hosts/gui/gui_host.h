@@ -1,0 +1,41 @@
+// The gui host: real windows on an X display, drawn with FLTK 1.3.
+//
+// Implements: every template with its font (IPAGothic for System, IPAMincho
+// for the Mincho face) at 12 pt on the screen's resolution, dialog units by
+// the 52-letter rule, modal nested loops, the dialog keys and the system
+// menu (see gui_dialog_view.h), placement (centred on the screen when the
+// program centred the dialog, else at the template position from the owner's
+// client origin), keyboard focus given to a new dialog when no window
+// manager hands it out, minimise and restore, SC_MOVE by the arrow keys.
+// Does not implement: SC_SIZE and SC_MAXIMIZE (a modal frame has neither),
+// several screens (centres on the first), help beyond handing F1 over.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+
+#include "platform/framework/application.h"
+#include "platform/hosts/gui/gui_fonts.h"
+
+namespace lvrd::gui {
+
+class GuiHost : public Host {
+ public:
+  explicit GuiHost(Display* display);
+  ~GuiHost() override;
+
+  void RunModal(DialogWindow& window) override;
+  void WindowChanged(DialogWindow& window) override;
+  void SystemCommand(DialogWindow& window, UINT command) override;
+  RECT ClientRect(const DialogWindow& window) const override;
+
+  // Opens the display named by DISPLAY; null (and why) when it cannot.
+  static std::unique_ptr<Host> Create(HostStartError& error);
+
+ private:
+  Display* display_;
+  double dpi_;
+};
+
+}  // namespace lvrd::gui
