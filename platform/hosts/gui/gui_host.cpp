@@ -113,8 +113,15 @@ void GuiHost::RunModal(DialogWindow& window) {
   while (view.shown() && !window.HasEnded()) Fl::wait();
 
   view.Close();
-  Fl::flush();
   window.host_data.reset();
+  // The keyboard goes back to the window below, as it would under a window
+  // manager.
+  if (DialogWindow* owner = window.Owner()) {
+    GuiDialogView* owner_view = ViewOf(*owner);
+    if (owner_view && owner_view->shown() && owner->IsVisible() && !owner->IsIconic())
+      TakeKeyboardFocus(display_, *owner_view);
+  }
+  Fl::flush();
 }
 
 void GuiHost::WindowChanged(DialogWindow& window) {
