@@ -1,0 +1,19 @@
+// A snapshot of the process environment. The real system services read it
+// once, when they are installed, so that a run sees one consistent set of
+// variables and tests can hand in any set they like.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace lvrd {
+
+using Environment = std::map<std::string, std::string>;
+
+// The variables of this process, as they are now.
+Environment ProcessEnvironment();
+
+// The value of `name`, or "" when it is unset.
+std::string EnvironmentValue(const Environment& environment, const std::string& name);
+
+}  // namespace lvrd

@@ -1,0 +1,217 @@
+#include "platform/system/process_command_interpreter.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/hosts/host.h"
+#include "platform/text/cp932.h"
+
+namespace lvrd {
+namespace {
+
+constexpr int kForwardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr char kDefaultSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
+
+// Shared with the signal handler, which may run on any thread.
+volatile sig_atomic_t g_child_group = 0;
+volatile sig_atomic_t g_received_signal = 0;
+
+void ForwardToChild(int signal_number) {
+  int saved_errno = errno;
+  g_received_signal = signal_number;
+  pid_t group = g_child_group;
+  if (group > 0) kill(-group, signal_number);
+  errno = saved_errno;
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Switches the terminal's foreground to `group`. SIGTTOU is ignored while
+// switching, since a background group taking the terminal back receives it.
+void GiveTerminalTo(pid_t group) {
+  struct sigaction ignore = {}, previous;
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &previous);
+  tcsetpgrp(STDIN_FILENO, group);
+  sigaction(SIGTTOU, &previous, nullptr);
+}
+
+// The signal handling of one run: forwarding handlers installed, restored
+// when the run ends.
+class SignalForwarding {
+ public:
+  SignalForwarding() {
+    sigemptyset(&forwarded_);
+    for (int signal_number : kForwardedSignals) sigaddset(&forwarded_, signal_number);
+    // Blocked until the child's group is known, so none is lost or sent to
+    // group 0 (ourselves).
+    pthread_sigmask(SIG_BLOCK, &forwarded_, &previous_mask_);
+    g_child_group = 0;
+    g_received_signal = 0;
+    struct sigaction forward = {};
+    forward.sa_handler = ForwardToChild;
+    forward.sa_mask = forwarded_;
+    for (size_t i = 0; i < std::size(kForwardedSignals); ++i)
+      sigaction(kForwardedSignals[i], &forward, &previous_actions_[i]);
+  }
+
+  ~SignalForwarding() {
+    pthread_sigmask(SIG_BLOCK, &forwarded_, nullptr);
+    g_child_group = 0;
+    for (size_t i = 0; i < std::size(kForwardedSignals); ++i)
+      sigaction(kForwardedSignals[i], &previous_actions_[i], nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+  }
+
+  // In the child, before exec: the dispositions and mask the installer had.
+  // Handlers become defaults at exec; ignored signals stay ignored, as a
+  // shell would leave them.
+  void RestoreInChild() const {
+    for (size_t i = 0; i < std::size(kForwardedSignals); ++i)
+      sigaction(kForwardedSignals[i], &previous_actions_[i], nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+  }
+
+  // From now on signals go to `group`, pending ones included.
+  void ForwardTo(pid_t group) {
+    g_child_group = group;
+    pthread_sigmask(SIG_UNBLOCK, &forwarded_, nullptr);
+  }
+
+  int ReceivedSignal() const { return g_received_signal; }
+
+ private:
+  sigset_t forwarded_;
+  sigset_t previous_mask_;
+  struct sigaction previous_actions_[std::size(kForwardedSignals)];
+};
+
+std::vector<char*> PointersTo(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+struct HostSuspension {
+  HostSuspension() {
+    if (Host* host = CurrentHost()) host->SuspendForChild();
+  }
+  ~HostSuspension() {
+    if (Host* host = CurrentHost()) host->ResumeAfterChild();
+  }
+};
+
+// Starts `program` and waits for it; see CommandInterpreter::Run.
+int RunChild(const std::string& program, std::vector<std::string>& arguments,
+             std::vector<std::string>& environment) {
+  std::vector<char*> argv = PointersTo(arguments);
+  std::vector<char*> envp = PointersTo(environment);
+  int exec_error_pipe[2];
+  if (pipe2(exec_error_pipe, O_CLOEXEC) != 0) return kCommandNotRun;
+
+  bool hand_terminal = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+  std::fflush(nullptr);
+  SignalForwarding forwarding;
+  pid_t child = fork();
+  if (child == 0) {
+    // Only async-signal-safe calls from here to exec.
+    setpgid(0, 0);
+    if (hand_terminal) GiveTerminalTo(getpid());
+    forwarding.RestoreInChild();
+    execve(program.c_str(), argv.data(), envp.data());
+    int exec_errno = errno;
+    ssize_t ignored = write(exec_error_pipe[1], &exec_errno, sizeof exec_errno);
+    (void)ignored;
+    _exit(kCommandNotRun);
+  }
+  close(exec_error_pipe[1]);
+  if (child < 0) {
+    close(exec_error_pipe[0]);
+    return kCommandNotRun;
+  }
+  // Both sides set the group, so neither the forwarding nor the terminal
+  // switch can happen before it exists.
+  setpgid(child, child);
+  if (hand_terminal) GiveTerminalTo(child);
+  forwarding.ForwardTo(child);
+
+  int exec_errno = 0;
+  ssize_t got;
+  do {
+    got = read(exec_error_pipe[0], &exec_errno, sizeof exec_errno);
+  } while (got < 0 && errno == EINTR);
+  close(exec_error_pipe[0]);
+
+  int wait_status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(child, &wait_status, 0);
+  } while (waited < 0 && errno == EINTR);
+
+  if (hand_terminal) GiveTerminalTo(getpgrp());
+  if (got > 0) return kCommandNotRun;
+  if (forwarding.ReceivedSignal() != 0) return 128 + forwarding.ReceivedSignal();
+  if (waited < 0) return kCommandNotRun;
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return kCommandNotRun;
+}
+
+}  // namespace
+
+std::optional<std::string> FindProgram(const std::string& word, const std::string& search_path) {
+  if (word.empty()) return std::nullopt;
+  if (word.find('/') != std::string::npos) return word;
+  if (IsExecutableFile(word)) return "./" + word;
+  size_t start = 0;
+  while (start <= search_path.size()) {
+    size_t end = search_path.find(':', start);
+    if (end == std::string::npos) end = search_path.size();
+    std::string directory = search_path.substr(start, end - start);
+    start = end + 1;
+    // An empty entry stands for the current directory, already tried.
+    if (directory.empty()) continue;
+    std::string candidate = directory + "/" + word;
+    if (IsExecutableFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+ProcessCommandInterpreter::ProcessCommandInterpreter(const DriveMap& drives,
+                                                     const Environment& environment) {
+  Environment child = environment;
+  for (auto entry = child.begin(); entry != child.end();) {
+    if (entry->first.rfind("LVRD_DRIVE_", 0) == 0)
+      entry = child.erase(entry);
+    else
+      ++entry;
+  }
+  for (const auto& [name, directory] : drives.ExportedVariables()) child[name] = directory;
+  for (const auto& [name, value] : child) child_environment_.push_back(name + "=" + value);
+  auto path = environment.find("PATH");
+  search_path_ = path == environment.end() ? kDefaultSearchPath : path->second;
+}
+
+int ProcessCommandInterpreter::Run(std::string_view command) {
+  std::vector<std::string> words = SplitCommandLine(command);
+  if (words.empty()) return kCommandNotRun;
+  std::vector<std::string> arguments;
+  for (const std::string& word : words) arguments.push_back(text::Cp932ToUtf8(word));
+  auto program = FindProgram(arguments[0], search_path_);
+  if (!program) return kCommandNotRun;
+  HostSuspension suspension;
+  return RunChild(*program, arguments, child_environment_);
+}
+
+}  // namespace lvrd

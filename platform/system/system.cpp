@@ -1,0 +1,150 @@
+#include "platform/system/system.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/framework/transcript.h"
+#include "platform/text/cp932.h"
+
+namespace crt {
+
+struct FILE {
+  std::unique_ptr<lvrd::WritableFile> file;
+  bool text_mode = true;
+};
+
+}  // namespace crt
+
+namespace {
+
+bool IsValidSystemDirectory(const std::string& text) {
+  for (unsigned char c : text)
+    if (c == '"' || c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+}  // namespace
+
+UINT GetDriveTypeA(LPCSTR root) {
+  if (!root) return DRIVE_NO_ROOT_DIR;
+  return lvrd::CurrentSystemServices().drives->DriveType(root);
+}
+
+BOOL GetDiskFreeSpaceA(LPCSTR root, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
+                       DWORD* numberOfFreeClusters, DWORD* totalNumberOfClusters) {
+  if (!root) {
+    errno = EINVAL;
+    return FALSE;
+  }
+  auto figures = lvrd::CurrentSystemServices().drives->FreeSpace(root);
+  if (!figures) return FALSE;
+  if (sectorsPerCluster) *sectorsPerCluster = figures->sectors_per_cluster;
+  if (bytesPerSector) *bytesPerSector = figures->bytes_per_sector;
+  if (numberOfFreeClusters) *numberOfFreeClusters = figures->free_clusters;
+  if (totalNumberOfClusters) *totalNumberOfClusters = figures->total_clusters;
+  return TRUE;
+}
+
+LANGID GetSystemDefaultLangID() { return lvrd::CurrentSystemServices().language->SystemDefaultLanguage(); }
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
+  const std::string directory = lvrd::CurrentSystemServices().system_directory.value_or("");
+  if (directory.empty() || !IsValidSystemDirectory(directory)) return 0;
+  auto length = static_cast<UINT>(directory.size());
+  if (!buffer || size <= length) return length + 1;
+  std::memcpy(buffer, directory.c_str(), length + 1);
+  return length;
+}
+
+namespace crt {
+
+int _access(const char* path, int mode) {
+  (void)mode;
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  return lvrd::CurrentSystemServices().files->Exists(path) ? 0 : -1;
+}
+
+int _mkdir(const char* path) {
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  return lvrd::CurrentSystemServices().files->MakeDirectory(path) ? 0 : -1;
+}
+
+FILE* fopen(const char* path, const char* mode) {
+  if (!path || !mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string_view mode_text = mode;
+  bool text_mode;
+  if (mode_text == "w" || mode_text == "wt") {
+    text_mode = true;
+  } else if (mode_text == "wb") {
+    text_mode = false;
+  } else {
+    errno = EINVAL;
+    return nullptr;
+  }
+  auto file = lvrd::CurrentSystemServices().files->CreateForWriting(path);
+  if (!file) return nullptr;
+  return new FILE{std::move(file), text_mode};
+}
+
+int fprintf(FILE* file, const char* format, ...) {
+  if (!file || !format) {
+    errno = EINVAL;
+    return -1;
+  }
+  va_list arguments;
+  va_start(arguments, format);
+  va_list measuring;
+  va_copy(measuring, arguments);
+  int length = std::vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  std::string formatted;
+  if (length > 0) {
+    formatted.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(formatted.data(), formatted.size(), format, arguments);
+    formatted.resize(static_cast<size_t>(length));
+  }
+  va_end(arguments);
+  if (length < 0) return -1;
+
+  std::string bytes;
+  if (file->text_mode) {
+    for (char c : formatted) {
+      if (c == '\n') bytes += '\r';
+      bytes += c;
+    }
+  } else {
+    bytes = std::move(formatted);
+  }
+  return file->file->Write(bytes) ? length : -1;
+}
+
+int fclose(FILE* file) {
+  if (!file) {
+    errno = EINVAL;
+    return EOF;
+  }
+  std::unique_ptr<FILE> owned(file);
+  return owned->file->Close() ? 0 : EOF;
+}
+
+int system(const char* command) {
+  if (!command) return 1;
+  int status = lvrd::CurrentSystemServices().commands->Run(command);
+  lvrd::CurrentTranscript().CommandRan(lvrd::text::Cp932ToUtf8(command), status);
+  return status;
+}
+
+}  // namespace crt

@@ -1,0 +1,63 @@
+#include "platform/system/system_services.h"
+
+#include "platform/system/linux_drive_service.h"
+#include "platform/system/linux_file_service.h"
+#include "platform/system/process_command_interpreter.h"
+#include "platform/text/cp932.h"
+
+#include <vector>
+
+namespace lvrd {
+namespace {
+
+SystemServices g_current;
+// Every set ever installed stays alive: a scope opened before a later
+// installation may still restore pointers into an earlier one.
+std::vector<std::unique_ptr<RealSystemServices>> g_installed;
+
+}  // namespace
+
+std::string SystemDirectoryFromEnvironment(const Environment& environment) {
+  std::string given = EnvironmentValue(environment, "LVRD_SYSTEM_DIR");
+  if (given.empty()) return "Z:\\usr\\lib";
+  return text::Utf8ToCp932(given);
+}
+
+RealSystemServices::RealSystemServices(const Environment& environment)
+    : drives_(DriveMap::FromEnvironment(environment)),
+      drive_service_(std::make_unique<LinuxDriveService>(drives_)),
+      language_service_(std::make_unique<LocaleLanguageService>(environment)),
+      file_service_(std::make_unique<LinuxFileService>(drives_)),
+      command_interpreter_(std::make_unique<ProcessCommandInterpreter>(drives_, environment)),
+      system_directory_(SystemDirectoryFromEnvironment(environment)) {}
+
+RealSystemServices::~RealSystemServices() = default;
+
+SystemServices RealSystemServices::Services() const {
+  return {drive_service_.get(), language_service_.get(), file_service_.get(),
+          command_interpreter_.get(), system_directory_};
+}
+
+void InstallRealSystemServices() {
+  auto real = std::make_unique<RealSystemServices>(ProcessEnvironment());
+  g_current = real->Services();
+  g_installed.push_back(std::move(real));
+}
+
+const SystemServices& CurrentSystemServices() {
+  if (g_installed.empty() && !g_current.drives) InstallRealSystemServices();
+  return g_current;
+}
+
+ScopedSystemServices::ScopedSystemServices(const SystemServices& replacement)
+    : previous_(CurrentSystemServices()) {
+  if (replacement.drives) g_current.drives = replacement.drives;
+  if (replacement.language) g_current.language = replacement.language;
+  if (replacement.files) g_current.files = replacement.files;
+  if (replacement.commands) g_current.commands = replacement.commands;
+  if (replacement.system_directory) g_current.system_directory = replacement.system_directory;
+}
+
+ScopedSystemServices::~ScopedSystemServices() { g_current = previous_; }
+
+}  // namespace lvrd

@@ -1,0 +1,304 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/transcript.h"
+#include "platform/hosts/host.h"
+#include "platform/system/fakes/temporary_drive.h"
+#include "platform/system/process_command_interpreter.h"
+#include "platform/system/system.h"
+#include "platform/text/cp932.h"
+
+namespace lvrd {
+namespace {
+
+using text::Utf8ToCp932;
+using Words = std::vector<std::string>;
+
+struct SplitRow {
+  std::string line;
+  Words words;
+};
+
+TEST(SplitCommandLineTest, Table) {
+  const SplitRow rows[] = {
+      {"", {}},
+      {" \t ", {}},
+      {"copy_lvrd C:\\Lumivard    Z:\\usr\\lib", {"copy_lvrd", "C:\\Lumivard", "Z:\\usr\\lib"}},
+      {"  a\t\tb  ", {"a", "b"}},
+      {"\"C:\\My Apps\\\" x", {"C:\\My Apps\\", "x"}},
+      {"a\\\"b c\"", {"a\\b c"}},
+      {"\"\"", {""}},
+      {"a \"\" b", {"a", "", "b"}},
+      {"a\"b c\"d", {"ab cd"}},
+      {"\"tab\tinside\"", {"tab\tinside"}},
+      {"\"unclosed x", {"unclosed x"}},
+      {"x \"", {"x", ""}},
+      {"a;b & c | d > f < g", {"a;b", "&", "c", "|", "d", ">", "f", "<", "g"}},
+      {"$(rm -rf /) `id` $HOME %PATH%", {"$(rm", "-rf", "/)", "`id`", "$HOME", "%PATH%"}},
+      {"a\\ b", {"a\\", "b"}},
+      {"a\nb", {"a\nb"}},
+      // 表 is 0x95 0x5C: its second byte is no backslash to the splitter either.
+      {Utf8ToCp932("copy_lvrd C:\\表示 \"C:\\ソ フト\""),
+       {"copy_lvrd", Utf8ToCp932("C:\\表示"), Utf8ToCp932("C:\\ソ フト")}},
+  };
+  for (const SplitRow& row : rows) EXPECT_EQ(SplitCommandLine(row.line), row.words) << row.line;
+}
+
+TEST(QuoteCommandLineTest, RoundTrips) {
+  const Words rows[] = {
+      {},
+      {"copy_lvrd", "C:\\Lumivard", "Z:\\usr\\lib"},
+      {""},
+      {"", "", ""},
+      {"a b", "\tc", "d\t", " "},
+      {"C:\\My Apps\\", "x\\"},
+      {";", "&&", "$(x)", "`y`", "\\\\"},
+      {Utf8ToCp932("表示"), Utf8ToCp932("ソ フト")},
+  };
+  for (const Words& words : rows) {
+    auto line = QuoteCommandLine(words);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(SplitCommandLine(*line), words) << *line;
+  }
+  EXPECT_EQ(QuoteCommandLine({"copy_lvrd", "C:\\My Apps\\"}), "copy_lvrd \"C:\\My Apps\\\"");
+  EXPECT_EQ(QuoteCommandLine({"a", "b\"c"}), std::nullopt) << "a double quote cannot be expressed";
+}
+
+// Real child processes, from scripts the test writes into its own drive.
+class CommandInterpreterTest : public ::testing::Test {
+ protected:
+  CommandInterpreterTest()
+      : bin_(directory_.Path() + "/bin"), drive_(Overrides(bin_)) {
+    mkdir(bin_.c_str(), 0755);
+    WriteScript("status", "exit \"$1\"\n");
+    WriteScript("kill_self", "kill -\"$1\" $$\nexit 0\n");
+    // NUL after each argument: any byte but NUL survives the trip.
+    WriteScript("record", "out=\"$1\"; shift\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out\"\n");
+    WriteScript("environment", "env > \"$1\"\n");
+    WriteScript("which", "echo path > \"$1\"\n");
+  }
+
+  static Environment Overrides(const std::string& bin) {
+    return {{"PATH", bin + ":/usr/bin:/bin"}, {"LVRD_DRIVE_D", "/srv/d:cdrom"}, {"LVRD_DRIVE_E", ""}};
+  }
+
+  void WriteScript(const std::string& name, const std::string& body, mode_t mode = 0755,
+                   const std::string& where = "") {
+    std::string path = (where.empty() ? bin_ : where) + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    chmod(path.c_str(), mode);
+  }
+
+  std::string Output(const std::string& name) const { return Read(drive_.Directory() + "/" + name); }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // The Linux path of a file on drive C:.
+  std::string OnDrive(const std::string& name) const { return drive_.Directory() + "/" + name; }
+
+  TemporaryDirectory directory_;
+  std::string bin_;
+  ScopedTemporaryDrive drive_;
+};
+
+struct StatusRow {
+  std::string command;
+  int status;
+};
+
+TEST_F(CommandInterpreterTest, Statuses) {
+  WriteScript("not_executable", "exit 0\n", 0644);
+  WriteScript("bad_interpreter", "exit 0\n");
+  std::ofstream(bin_ + "/bad_interpreter") << "#!/nonexistent/lvrd/sh\nexit 0\n";
+  const StatusRow rows[] = {
+      {"status 0", 0},
+      {"status 1", 1},
+      {"status 7", 7},
+      {"\"status\" \"7\"", 7},
+      {"status 255", 255},
+      {"kill_self KILL", 128 + SIGKILL},
+      {"kill_self TERM", 128 + SIGTERM},
+      {"lvrd_no_such_program", 127},
+      {"not_executable", 127},
+      {"bad_interpreter", 127},
+      {bin_ + "/status 3", 3},
+      {bin_ + "/missing", 127},
+      {"", 127},
+      {"   ", 127},
+      // A shell would run `status 5` here; no character is special.
+      {"status 4 ;status 5", 4},
+      {"status 6 && status 5", 6},
+  };
+  for (const StatusRow& row : rows) EXPECT_EQ(crt::system(row.command.c_str()), row.status) << row.command;
+}
+
+TEST_F(CommandInterpreterTest, ArgumentsArriveAsUtf8Exactly) {
+  std::string command = "record " + OnDrive("args") + Utf8ToCp932(
+      " \"a b\" 表示 \"\" ; $(x) `y` C:\\My\tApps\\ \"C:\\Q\\\" \"ソ\" ¥ *");
+  ASSERT_EQ(crt::system(command.c_str()), 0);
+  std::string expected;
+  for (const char* word : {"a b", "表示", "", ";", "$(x)", "`y`", "C:\\My", "Apps\\", "C:\\Q\\", "ソ", "\\", "*"})
+    expected += std::string(word) + '\0';
+  EXPECT_EQ(Output("args"), expected);
+}
+
+TEST_F(CommandInterpreterTest, ChildSeesTheDriveMap) {
+  ASSERT_EQ(crt::system(("environment " + OnDrive("env")).c_str()), 0);
+  std::istringstream lines(Output("env"));
+  std::map<std::string, std::string> drives;
+  std::string path;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("LVRD_DRIVE_", 0) == 0) drives[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    if (line.rfind("PATH=", 0) == 0) path = line.substr(5);
+  }
+  std::map<std::string, std::string> expected = {
+      {"LVRD_DRIVE_C", drive_.Directory()}, {"LVRD_DRIVE_D", "/srv/d"}, {"LVRD_DRIVE_Z", "/"}};
+  EXPECT_EQ(drives, expected) << "every mapped letter, defaults included, no type, no empty letter";
+  EXPECT_EQ(path, bin_ + ":/usr/bin:/bin");
+}
+
+TEST_F(CommandInterpreterTest, CurrentDirectoryBeforePath) {
+  TemporaryDirectory working;
+  WriteScript("which", "echo here > \"$1\"\n", 0755, working.Path());
+  char previous[4096];
+  ASSERT_TRUE(getcwd(previous, sizeof previous));
+  ASSERT_EQ(chdir(working.Path().c_str()), 0);
+  int status_here = crt::system(("which " + OnDrive("which_here")).c_str());
+  // Not executable in the current directory: the search goes on along PATH.
+  chmod((working.Path() + "/which").c_str(), 0644);
+  int status_path = crt::system(("which " + OnDrive("which_path")).c_str());
+  ASSERT_EQ(chdir(previous), 0);
+
+  EXPECT_EQ(status_here, 0);
+  EXPECT_EQ(Output("which_here"), "here\n");
+  EXPECT_EQ(status_path, 0);
+  EXPECT_EQ(Output("which_path"), "path\n");
+}
+
+TEST(FindProgramTest, SearchesPathInOrder) {
+  TemporaryDirectory first, second;
+  std::string in_second = second.Path() + "/tool";
+  std::ofstream(in_second) << "#!/bin/sh\n";
+  chmod(in_second.c_str(), 0755);
+  std::string not_executable = first.Path() + "/tool";
+  std::ofstream(not_executable) << "#!/bin/sh\n";
+  mkdir((first.Path() + "/dir_tool").c_str(), 0755);
+
+  std::string search = "::" + first.Path() + ":" + second.Path();
+  EXPECT_EQ(FindProgram("tool", search), in_second);
+  chmod(not_executable.c_str(), 0755);
+  EXPECT_EQ(FindProgram("tool", search), not_executable);
+  EXPECT_EQ(FindProgram("dir_tool", first.Path()), std::nullopt) << "a directory is no program";
+  EXPECT_EQ(FindProgram("lvrd_no_such_program", search), std::nullopt);
+  EXPECT_EQ(FindProgram("a/b", ""), "a/b");
+  EXPECT_EQ(FindProgram("", search), std::nullopt);
+}
+
+TEST_F(CommandInterpreterTest, TranscriptRunLines) {
+  std::string transcript = directory_.Path() + "/transcript.jsonl";
+  ASSERT_TRUE(CurrentTranscript().Open(transcript));
+  crt::system("status 7");
+  crt::system(Utf8ToCp932("lvrd_no_such_program C:\\表示    \"x\"").c_str());
+  crt::system("kill_self TERM");
+  CurrentTranscript().Close();
+  EXPECT_EQ(Read(transcript),
+            "{\"event\":\"run\",\"command\":\"status 7\",\"status\":7}\n"
+            "{\"event\":\"run\",\"command\":\"lvrd_no_such_program C:\\\\表示    \\\"x\\\"\",\"status\":127}\n"
+            "{\"event\":\"run\",\"command\":\"kill_self TERM\",\"status\":143}\n");
+}
+
+class CountingHost : public Host {
+ public:
+  void RunModal(DialogWindow&) override {}
+  void SuspendForChild() override { events += "suspend "; }
+  void ResumeAfterChild() override { events += "resume "; }
+  std::string events;
+};
+
+TEST_F(CommandInterpreterTest, HostGivesWayToTheChild) {
+  CountingHost host;
+  SetCurrentHost(&host);
+  WriteScript("note", "echo child > \"$1\"\n");
+  int status = crt::system(("note " + OnDrive("note")).c_str());
+  SetCurrentHost(nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(host.events, "suspend resume ");
+  EXPECT_EQ(Output("note"), "child\n");
+}
+
+std::atomic<int> g_terms_after_run{0};
+void CountTerm(int) { ++g_terms_after_run; }
+
+bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// SIGTERM sent to the installer while a batch runs reaches the batch and its
+// children (one process group), the installer goes on, and the batch counts
+// as failed: 128 + 15.
+TEST_F(CommandInterpreterTest, TermToInstallerReachesTheChildGroup) {
+  WriteScript("batch",
+              "trap 'echo batch > \"$2\"; wait; exit 3' TERM\n"
+              "sh -c 'trap \"echo helper > \\\"$0\\\"; exit 4\" TERM; : > \"$0.ready\"; "
+              "while :; do sleep 1; done' \"$3\" &\n"
+              "while [ ! -e \"$3.ready\" ]; do sleep 0.05; done\n"
+              ": > \"$1\"\n"
+              "wait\n");
+  struct sigaction counting = {}, previous;
+  counting.sa_handler = CountTerm;
+  sigemptyset(&counting.sa_mask);
+  ASSERT_EQ(sigaction(SIGTERM, &counting, &previous), 0);
+
+  std::string ready = OnDrive("ready"), batch_mark = OnDrive("batch_mark"), helper_mark = OnDrive("helper_mark");
+  std::thread sender([&] {
+    if (WaitForFile(ready, std::chrono::seconds(20))) kill(getpid(), SIGTERM);
+  });
+  auto start = std::chrono::steady_clock::now();
+  int status = crt::system(("batch " + ready + " " + batch_mark + " " + helper_mark).c_str());
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  sender.join();
+
+  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_LT(elapsed, std::chrono::seconds(15));
+  EXPECT_EQ(Read(batch_mark), "batch\n");
+  EXPECT_EQ(Read(helper_mark), "helper\n");
+  EXPECT_EQ(g_terms_after_run, 0) << "forwarded, not handled by the installer's own handler";
+
+  // The installer's own handler is back once the run is over.
+  kill(getpid(), SIGTERM);
+  EXPECT_EQ(g_terms_after_run, 1);
+  sigaction(SIGTERM, &previous, nullptr);
+}
+
+TEST_F(CommandInterpreterTest, InterruptWhileChildIgnoresItStillFailsTheBatch) {
+  WriteScript("stubborn", "trap '' INT\n: > \"$1\"\nsleep 1\nexit 0\n");
+  std::string ready = OnDrive("ready");
+  std::thread sender([&] {
+    if (WaitForFile(ready, std::chrono::seconds(20))) kill(getpid(), SIGINT);
+  });
+  int status = crt::system(("stubborn " + ready).c_str());
+  sender.join();
+  EXPECT_EQ(status, 128 + SIGINT);
+}
+
+}  // namespace
+}  // namespace lvrd
