@@ -11,6 +11,7 @@
 #include "platform/framework/resources.h"
 #include "platform/framework/transcript.h"
 #include "platform/framework/winapp.h"
+#include "platform/system/system_services.h"
 
 namespace lvrd {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 int success_dialog = 0;
 bool success_shown = false;
 
-std::string Environment(const char* name) {
+std::string EnvironmentVariable(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
@@ -37,7 +38,7 @@ const HostEntry* FindHost(const RunOptions& options, const std::string& name) {
 
 // Returns the host, or null after telling the user why (status in `error`).
 std::unique_ptr<Host> ChooseHost(const RunOptions& options, HostStartError& error) {
-  std::string wanted = Environment("LVRD_UI");
+  std::string wanted = EnvironmentVariable("LVRD_UI");
   if (!wanted.empty()) {
     const HostEntry* entry = FindHost(options, wanted);
     if (!entry) {
@@ -49,7 +50,7 @@ std::unique_ptr<Host> ChooseHost(const RunOptions& options, HostStartError& erro
     }
     return entry->create(error);
   }
-  if (!Environment("LVRD_ANSWERS").empty()) {
+  if (!EnvironmentVariable("LVRD_ANSWERS").empty()) {
     if (const HostEntry* entry = FindHost(options, "answers")) return entry->create(error);
   }
   if (const HostEntry* entry = FindHost(options, "gui")) {
@@ -88,12 +89,14 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
   success_dialog = options.success_dialog;
   success_shown = false;
 
-  std::string transcript_path = Environment("LVRD_TRANSCRIPT");
+  std::string transcript_path = EnvironmentVariable("LVRD_TRANSCRIPT");
   if (!transcript_path.empty() && !CurrentTranscript().Open(transcript_path))
     return fail("cannot open the transcript " + transcript_path + ": " + std::strerror(errno), 2);
-  std::string record_path = Environment("LVRD_RECORD");
+  std::string record_path = EnvironmentVariable("LVRD_RECORD");
   if (!record_path.empty() && !CurrentRecorder().Open(record_path))
     return fail("cannot open the record file " + record_path + ": " + std::strerror(errno), 2);
+
+  InstallRealSystemServices();
 
   HostStartError error;
   std::unique_ptr<Host> host = ChooseHost(options, error);

@@ -47,7 +47,7 @@ TEST(Answers, SystemMenuOpensTheAboutBoxAndReturns) {
       "130 ok\n");
   EXPECT_EQ(run.status, 1) << run.stderr_text;
   EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 100, 100, 130}));
-  EXPECT_EQ(run.transcript[1], R"({"event":"open","idd":100,"caption":"バージョン情報(installer)"})");
+  EXPECT_EQ(run.transcript[1], R"j({"event":"open","idd":100,"caption":"バージョン情報(installer)"})j");
   EXPECT_EQ(run.stderr_text, "");
 }
 

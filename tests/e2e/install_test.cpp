@@ -132,8 +132,9 @@ TEST(Install, DriveChecks) {
     EXPECT_EQ(OpenedDialogs(run.transcript), row.dialogs) << row.typed << " " << row.drive_d << run.stderr_text;
     int message_dialog = row.dialogs[2];
     EXPECT_EQ(OpenedText(run.transcript, message_dialog), row.first_message);
-    if (row.answers.rfind("131 cancel\n132", 0) == 0)
+    if (row.answers.rfind("131 cancel\n132", 0) == 0) {
       EXPECT_EQ(OpenedText(run.transcript, 132), "D:\\ドライブを確認してください");
+    }
   }
 }
 

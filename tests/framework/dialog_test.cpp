@@ -98,6 +98,7 @@ TEST_F(DialogTest, TabOrderAndEnterOnTheFocusedButton) {
       order.push_back(w.Controls()[w.FocusIndex()].control->id);
       w.MoveFocus(false);
     }
+    w.MoveFocus(true);
     w.MoveFocus(true);  // back from the first to the last
     order.push_back(w.Controls()[w.FocusIndex()].control->id);
     w.SetFocusIndex(1);
