@@ -1,7 +1,10 @@
 // Whole installations by the real binary: the directory loop, the checks,
 // zelenv, the copy batch, and how each failure ends.
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +276,65 @@ TEST(Install, SystemDirectoryFromTheEnvironment) {
   box3.WriteRecordingBatch(0);
   InstallerRun too_long = box3.Run("102 ok\n105 ok\n130 ok\n", {{"LVRD_SYSTEM_DIR", "C:\\" + std::string(300, 'x')}});
   EXPECT_EQ(OpenedDialogs(too_long.transcript), Ids({102, 105, 130}));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    int status = pclose(pipe);
+    out += "[exit " + std::to_string(WEXITSTATUS(status)) + "]";
+  }
+  return out;
+}
+
+void CopyMedia(const InstallerSandbox& box) {
+  namespace fs = std::filesystem;
+  const fs::path media = fs::path(LVRD_BINARY_DIR) / "media";
+  fs::copy(media / "copy_lvrd", box.Path("copy_lvrd"));
+  fs::copy(media / "product", box.Path("product"), fs::copy_options::recursive);
+}
+
+TEST(SampleMedia, InstallsTheProductWhichFindsItsZelenv) {
+  InstallerSandbox box;
+  CopyMedia(box);
+  InstallerRun run = box.Run("102 ok\n105 ok=C:\\Lumi vard\\表示\n131 ok\n105 ok=C:\\Lumi vard\n132 ok\n106 ok\n");
+  EXPECT_EQ(run.status, 0) << run.stderr_text;
+  EXPECT_NE(run.stdout_text.find("copy_lvrd: Lumivard 1.0 copied to"), std::string::npos) << run.stdout_text;
+  std::string said = Capture("'" + box.Path("drive/Lumi vard/lumivard") + "' 2>&1");
+  EXPECT_EQ(said.rfind("Lumivard 1.0 lives in C:\\Lumi vard\n", 0), 0u) << said;
+  EXPECT_NE(said.find("[exit 0]"), std::string::npos) << said;
+  EXPECT_TRUE(box.Exists("drive/Lumi vard/README.txt"));
+}
+
+TEST(SampleMedia, CopyBatchFailsClearly) {
+  InstallerSandbox box;
+  CopyMedia(box);
+  const std::string batch = "cd '" + box.Root() + "' && LVRD_DRIVE_C='" + box.DriveC() + "' LVRD_DRIVE_Z=/ ./copy_lvrd ";
+  struct Row {
+    std::string args;
+    std::string says;
+  };
+  const Row rows[] = {
+      {"", "usage"},
+      {"'C:\\absent' 'Z:\\usr\\lib'", "does not exist"},
+      {"'Q:\\x' 'Z:\\usr\\lib'", "not mapped"},
+      {"'C:\\..\\etc' 'Z:\\usr\\lib'", "climbs"},
+      {"relative 'Z:\\usr\\lib'", "not an absolute Windows path"},
+  };
+  for (const Row& row : rows) {
+    std::string out = Capture(batch + row.args + " 2>&1");
+    EXPECT_NE(out.find(row.says), std::string::npos) << out;
+    EXPECT_NE(out.find("[exit 1]"), std::string::npos) << out;
+  }
+  // A directory without zelenv was not made by the installer: refused.
+  std::filesystem::create_directory(box.Path("drive/bare"));
+  EXPECT_NE(Capture(batch + "'C:\\bare' 'Z:\\usr\\lib' 2>&1").find("zelenv is missing"), std::string::npos);
 }
 
 }  // namespace
