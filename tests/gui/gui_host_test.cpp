@@ -1,0 +1,296 @@
+// The real lvrd_install on an Xvfb of the test's own, driven by key presses
+// (xdotool): what it records, what it writes, and what it draws.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/text/cp932.h"
+#include "res/installer_resources.h"
+#include "tests/gui/gui_session.h"
+
+namespace {
+
+using lvrd::guitest::AnalyseText;
+using lvrd::guitest::GreyImage;
+using lvrd::guitest::InstallerSession;
+using lvrd::guitest::TextShapes;
+using lvrd::guitest::VirtualScreen;
+
+std::string ScreenshotPath(const std::string& name) {
+  std::string dir = std::string(LVRD_BINARY_DIR) + "/tests/gui/screenshots";
+  std::filesystem::create_directories(dir);
+  return dir + "/" + name + ".png";
+}
+
+int VisibleCharacters(const std::string& utf8) {
+  int count = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80 && c != ' ' && c != '\n') ++count;
+  return count;
+}
+
+struct Area {
+  int x, y, w, h;
+};
+
+// The screen area of a control, from the dialog's size in the screenshot
+// (the window is the client area: there is no window manager frame).
+Area ControlArea(const lvrd::DialogTemplate& dialog, const lvrd::ControlTemplate& control,
+                 const GreyImage& image) {
+  double base_x = std::round(4.0 * image.width / dialog.cx);
+  double base_y = std::round(8.0 * image.height / dialog.cy);
+  auto px = [&](int units, double base, int per) { return static_cast<int>(std::lround(units * base / per)); };
+  Area area{px(control.x, base_x, 4), px(control.y, base_y, 8), px(control.cx, base_x, 4),
+            px(control.cy, base_y, 8)};
+  // Keep frames and focus dots out of the text area.
+  int inset = control.IsPushButton() ? 6 : control.control_class == lvrd::ControlClass::Edit ? 3 : 0;
+  return Area{area.x + inset, area.y + inset, area.w - 2 * inset, area.h - 2 * inset};
+}
+
+// Saves a screenshot of dialog `idd` and checks that every text in it is
+// drawn as glyphs: enough shapes for its characters, shapes that differ from
+// each other, and few closed boxes (what a face without the glyph draws).
+void ExpectDialogDrawn(InstallerSession& session, const std::string& window, int idd,
+                       const std::string& box_text, const std::string& name) {
+  std::string path = ScreenshotPath(name);
+  ASSERT_TRUE(session.Screenshot(window, path)) << name;
+  GreyImage image;
+  ASSERT_TRUE(lvrd::guitest::LoadGrey(path, image)) << path;
+  const lvrd::DialogTemplate* dialog = res::InstallerResources().FindDialog(idd);
+  ASSERT_NE(dialog, nullptr);
+  for (const lvrd::ControlTemplate& control : dialog->controls) {
+    if (control.IsIcon()) continue;
+    std::string text = control.id == 1000 ? box_text : lvrd::text::Utf16ToUtf8(control.text);
+    int characters = VisibleCharacters(text);
+    if (characters == 0) continue;
+    Area area = ControlArea(*dialog, control, image);
+    TextShapes shapes = AnalyseText(image, area.x, area.y, area.w, area.h);
+    SCOPED_TRACE(path + ": \"" + text + "\" shapes " + std::to_string(shapes.shapes) + ", distinct " +
+                 std::to_string(shapes.distinct) + ", boxes " + std::to_string(shapes.boxes));
+    EXPECT_GE(shapes.shapes * 3, characters);
+    EXPECT_GE(shapes.distinct * 2, shapes.shapes);
+    EXPECT_LE(shapes.boxes * 4, shapes.shapes);
+  }
+}
+
+// Takes screenshots of `window` until `test` holds for one (5 s at most).
+bool WaitForPicture(InstallerSession& session, const std::string& window, const std::string& name,
+                    const std::function<bool(const GreyImage&)>& test) {
+  std::string path = ScreenshotPath(name);
+  auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    GreyImage image;
+    if (session.Screenshot(window, path) && lvrd::guitest::LoadGrey(path, image) && test(image)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& each : lines)
+    if (each == line) return true;
+  return false;
+}
+
+class GuiHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!lvrd::guitest::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    screen_ = std::make_unique<VirtualScreen>();
+    ASSERT_TRUE(screen_->Started()) << "Xvfb did not start";
+  }
+
+  std::string Display() const { return screen_->Display(); }
+
+  std::unique_ptr<VirtualScreen> screen_;
+};
+
+TEST_F(GuiHostTest, FullInstallByKeysReplaysTheSame) {
+  InstallerSession gui;
+  gui.Start(Display());
+  std::string window = gui.WaitForDialog(102);
+  ASSERT_FALSE(window.empty()) << gui.Stderr();
+  ExpectDialogDrawn(gui, window, 102, "", "102_welcome");
+  gui.Keys({"Return"});
+
+  window = gui.WaitForDialog(105);
+  ASSERT_FALSE(window.empty()) << gui.Stderr();
+  ExpectDialogDrawn(gui, window, 105, "C:\\Lumivard", "105_directory");
+  // OK, Cancel, then the edit box, whose text Tab selects.
+  gui.Keys({"Tab", "Tab"});
+  gui.Type("C:\\ルミ表示");
+  gui.Keys({"Return"});
+
+  window = gui.WaitForDialog(132);
+  ASSERT_FALSE(window.empty()) << gui.Stderr();
+  ExpectDialogDrawn(gui, window, 132, "バッチファイル copy_lvrd を起動します。", "132_information");
+  gui.Keys({"Return"});
+
+  window = gui.WaitForDialog(106);
+  ASSERT_FALSE(window.empty()) << gui.Stderr();
+  ExpectDialogDrawn(gui, window, 106, "", "106_finished");
+  gui.Keys({"Return"});
+
+  EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
+  EXPECT_EQ(gui.RecordedAnswers(), "102 ok\n105 ok=C:\\ルミ表示\n132 ok\n106 ok\n");
+  std::string zelenv = gui.Read("drive/ルミ表示/zelenv");
+  EXPECT_NE(zelenv.find("ZEL_PATH=C:\\" + lvrd::text::Utf8ToCp932("ルミ表示")), std::string::npos);
+  EXPECT_EQ(gui.Read("batch-args"), "C:\\ルミ表示\nZ:\\usr\\lib\n");
+
+  InstallerSession replay;
+  EXPECT_EQ(replay.Replay(gui.Read("record.txt")), 0) << replay.Stderr();
+  EXPECT_EQ(replay.Transcript(), gui.Transcript());
+  EXPECT_EQ(replay.Read("drive/ルミ表示/zelenv"), zelenv);
+  EXPECT_EQ(replay.Read("batch-args"), gui.Read("batch-args"));
+}
+
+TEST_F(GuiHostTest, EscapeAndCloseBoxCancelTheWelcome) {
+  struct Row {
+    const char* name;
+    std::function<void(InstallerSession&, const std::string&)> cancel;
+    const char* recorded;
+  } rows[] = {
+      {"Esc", [](InstallerSession& s, const std::string&) { s.Keys({"Escape"}); }, "102 esc\n130 ok\n"},
+      {"Alt+F4", [](InstallerSession& s, const std::string&) { s.Keys({"alt+F4"}); }, "102 close\n130 ok\n"},
+      {"close box", [](InstallerSession& s, const std::string& w) { s.CloseBox(w); }, "102 close\n130 ok\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    InstallerSession gui;
+    gui.Start(Display());
+    std::string window = gui.WaitForDialog(102);
+    ASSERT_FALSE(window.empty()) << gui.Stderr();
+    row.cancel(gui, window);
+    ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
+    gui.Keys({"Return"});
+    EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+    EXPECT_EQ(gui.RecordedAnswers(), row.recorded);
+    std::vector<std::string> transcript = gui.Transcript();
+    EXPECT_TRUE(Contains(transcript, R"({"event":"open","idd":130,"caption":"インストール中止","text":""})"));
+    EXPECT_TRUE(Contains(transcript, R"({"event":"close","idd":102,"result":2})"));
+  }
+}
+
+TEST_F(GuiHostTest, AboutBoxFromSystemMenu) {
+  struct Row {
+    const char* name;
+    std::function<void(InstallerSession&, const std::string&)> open_menu;
+  } rows[] = {
+      {"Alt+Space", [](InstallerSession& s, const std::string&) { s.Keys({"alt+space"}); }},
+      {"right click", [](InstallerSession& s, const std::string& w) { s.RightClick(w, 12, 12); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    InstallerSession gui;
+    gui.Start(Display());
+    std::string welcome = gui.WaitForDialog(102);
+    ASSERT_FALSE(welcome.empty()) << gui.Stderr();
+    row.open_menu(gui, welcome);
+    gui.Keys({"a"});  // バージョン情報(lvrd_install) (&A)...
+    std::string about = gui.WaitForDialog(100);
+    ASSERT_FALSE(about.empty()) << gui.Stderr();
+    if (&row == &rows[0]) ExpectDialogDrawn(gui, about, 100, "", "100_about");
+    gui.Keys({"Return"});
+    ASSERT_TRUE(gui.WaitForFocus(welcome));
+    gui.Keys({"Escape"});
+    ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
+    gui.Keys({"Return"});
+    EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+    EXPECT_EQ(gui.RecordedAnswers(), "102 sys=0x0010\n100 ok\n102 esc\n130 ok\n");
+
+    InstallerSession replay;
+    EXPECT_EQ(replay.Replay("102 sys=0x0010\n100 ok\n102 esc\n130 ok\n"), 1) << replay.Stderr();
+    EXPECT_EQ(replay.Transcript(), gui.Transcript());
+  }
+}
+
+TEST_F(GuiHostTest, TabOrderAndEnterOnFocusedSecondButton) {
+  InstallerSession gui;
+  gui.Start(Display(), {{"LC_ALL", "en_US.UTF-8"}});
+  ASSERT_FALSE(gui.WaitForDialog(102).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+
+  std::string window = gui.WaitForDialog(131);
+  ASSERT_FALSE(window.empty()) << gui.Stderr();
+  ExpectDialogDrawn(gui, window, 131, "Ｌｕｍｉｖａｒｄは日本語環境が必要です。日本語ＯＳですか？", "131_caution");
+  gui.Keys({"Return"});
+
+  ASSERT_FALSE(gui.WaitForDialog(105).empty()) << gui.Stderr();
+  // Back from OK to the edit box (the static is no tab stop), type, then
+  // forward round to Cancel: Enter presses the focused Cancel, not OK.
+  gui.Keys({"shift+Tab"});
+  gui.Type("C:\\A");
+  gui.Keys({"Tab", "Tab", "Return"});
+
+  window = gui.WaitForDialog(130);
+  ASSERT_FALSE(window.empty()) << gui.Stderr();
+  ExpectDialogDrawn(gui, window, 130, "リリースノートを参照してインストールディレクトリを決めて下さい。",
+                    "130_abort_notice");
+  gui.Keys({"Return"});
+  EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+  EXPECT_EQ(gui.RecordedAnswers(), "102 ok\n131 ok\n105 cancel=C:\\A\n130 ok\n");
+  EXPECT_FALSE(gui.Exists("drive/A"));
+}
+
+TEST_F(GuiHostTest, MinimizedWelcomePaintsItsIcon) {
+  InstallerSession gui;
+  gui.Start(Display());
+  std::string window = gui.WaitForDialog(102);
+  ASSERT_FALSE(window.empty()) << gui.Stderr();
+  const lvrd::DialogTemplate& dialog = *res::InstallerResources().FindDialog(102);
+  auto button_drawn = [&](const GreyImage& image) {
+    Area area = ControlArea(dialog, dialog.controls[0], image);
+    return AnalyseText(image, area.x, area.y, area.w, area.h).shapes > 0;
+  };
+  auto icon_in_middle = [&](const GreyImage& image) {
+    int x = image.width / 2 - 16, y = image.height / 2 - 16;
+    return AnalyseText(image, x, y, 32, 32).shapes > 0;
+  };
+
+  // No window manager takes the window away: it stays, showing the icon the
+  // program paints while minimised.
+  gui.Keys({"alt+space", "n"});  // 最小化(&N)
+  EXPECT_TRUE(WaitForPicture(gui, window, "102_minimized", [&](const GreyImage& image) {
+    return !button_drawn(image) && icon_in_middle(image);
+  }));
+  gui.Keys({"alt+space", "r"});  // 元のサイズに戻す(&R)
+  EXPECT_TRUE(WaitForPicture(gui, window, "102_restored", button_drawn));
+  gui.Keys({"Escape"});
+  ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+  EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+  EXPECT_EQ(gui.RecordedAnswers(), "102 sys=0xF020\n102 sys=0xF120\n102 esc\n130 ok\n");
+}
+
+TEST(GuiHostStart, WithoutDisplay) {
+  struct Row {
+    std::map<std::string, std::string> env;
+    const char* says;      // in the error, or null
+    const char* not_says;  // never in it, or null
+  } rows[] = {
+      {{{"LVRD_UI", "gui"}, {"DISPLAY", ":65000"}}, "LVRD_UI=gui: cannot open the X display \":65000\"", nullptr},
+      {{{"LVRD_UI", "gui"}, {"DISPLAY", ""}}, "LVRD_UI=gui: no X display to open", nullptr},
+      // Probing for a display when LVRD_UI is unset is silent.
+      {{{"LVRD_UI", ""}, {"DISPLAY", ":65000"}}, "no way to show dialogs", "cannot open the X display"},
+  };
+  for (const Row& row : rows) {
+    InstallerSession session;
+    session.Start(row.env.at("DISPLAY"), row.env);
+    EXPECT_EQ(session.Finish(), 2);
+    std::string error = session.Stderr();
+    if (row.says) {
+      EXPECT_NE(error.find(row.says), std::string::npos) << error;
+    }
+    if (row.not_says) {
+      EXPECT_EQ(error.find(row.not_says), std::string::npos) << error;
+    }
+    EXPECT_TRUE(session.Transcript().empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,429 @@
+#include "tests/gui/gui_session.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace lvrd::guitest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+bool TimedOut(Clock::time_point start, int timeout_ms) {
+  return Clock::now() - start > std::chrono::milliseconds(timeout_ms);
+}
+
+std::vector<char*> Argv(const std::vector<std::string>& argv) {
+  std::vector<char*> result;
+  for (const std::string& arg : argv) result.push_back(const_cast<char*>(arg.c_str()));
+  result.push_back(nullptr);
+  return result;
+}
+
+void ApplyEnv(const std::map<std::string, std::string>& env) {
+  for (const auto& [name, value] : env) {
+    if (value.empty())
+      unsetenv(name.c_str());
+    else
+      setenv(name.c_str(), value.c_str(), 1);
+  }
+}
+
+void RedirectTo(int fd, const std::string& path) {
+  int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (file >= 0) {
+    dup2(file, fd);
+    close(file);
+  }
+}
+
+void WriteFile(const std::string& path, const std::string& content, bool executable = false) {
+  std::ofstream(path, std::ios::binary) << content;
+  if (executable) chmod(path.c_str(), 0755);
+}
+
+std::string Trim(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// Records its arguments one a line, as the real batch would receive them.
+const char kRecordingBatch[] =
+    "#!/bin/sh\n"
+    "printf '%s\\n' \"$@\" > \"$LVRD_TEST_ROOT/batch-args\"\n"
+    "exit 0\n";
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            std::string* output) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    RedirectTo(STDERR_FILENO, "/dev/null");
+    ApplyEnv(env);
+    std::vector<char*> args = Argv(argv);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  std::string text;
+  char buffer[65536];
+  ssize_t got;
+  while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+VirtualScreen::VirtualScreen() {
+  if (!OnPath("Xvfb")) return;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(pipe_fds[0]);
+    RedirectTo(STDOUT_FILENO, "/dev/null");
+    RedirectTo(STDERR_FILENO, "/dev/null");
+    std::string fd = std::to_string(pipe_fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  if (pid_ < 0) {
+    close(pipe_fds[0]);
+    return;
+  }
+  // Xvfb writes its display number once it accepts connections.
+  std::string number;
+  pollfd wait_for{pipe_fds[0], POLLIN, 0};
+  auto start = Clock::now();
+  while (!TimedOut(start, 10000) && poll(&wait_for, 1, 200) >= 0) {
+    char c;
+    if (!(wait_for.revents & (POLLIN | POLLHUP))) continue;
+    if (read(pipe_fds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(pipe_fds[0]);
+  if (!number.empty()) display_ = ":" + number;
+}
+
+VirtualScreen::~VirtualScreen() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+InstallerSession::InstallerSession() {
+  char pattern[] = "/tmp/lvrd-gui-test-XXXXXX";
+  if (mkdtemp(pattern)) root_ = pattern;
+  std::filesystem::create_directory(root_ + "/drive");
+  WriteFile(root_ + "/copy_lvrd", kRecordingBatch, true);
+}
+
+InstallerSession::~InstallerSession() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ignored;
+  if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+}
+
+std::string InstallerSession::Read(const std::string& relative) const {
+  std::ifstream file(root_ + "/" + relative, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+bool InstallerSession::Exists(const std::string& relative) const {
+  return std::filesystem::exists(root_ + "/" + relative);
+}
+
+void InstallerSession::Start(const std::string& display, std::map<std::string, std::string> env) {
+  display_ = display;
+  std::map<std::string, std::string> all = {
+      {"DISPLAY", display},
+      {"LVRD_UI", "gui"},
+      {"LVRD_DRIVE_C", root_ + "/drive"},
+      {"LVRD_TRANSCRIPT", root_ + "/transcript.jsonl"},
+      {"LVRD_RECORD", root_ + "/record.txt"},
+      {"LVRD_ANSWERS", ""},
+      {"LC_ALL", "ja_JP.UTF-8"},
+      {"LVRD_TEST_ROOT", root_},
+      {"HOME", root_},
+  };
+  for (const auto& [name, value] : env) all[name] = value;
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(root_.c_str()) != 0) _exit(127);
+    int nothing = open("/dev/null", O_RDONLY);
+    if (nothing >= 0) dup2(nothing, STDIN_FILENO);
+    RedirectTo(STDOUT_FILENO, root_ + "/stdout");
+    RedirectTo(STDERR_FILENO, root_ + "/stderr");
+    ApplyEnv(all);
+    execl(LVRD_INSTALL_BINARY, LVRD_INSTALL_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+int InstallerSession::Replay(const std::string& answers) {
+  WriteFile(root_ + "/answers.txt", answers);
+  Start("", {{"LVRD_UI", "answers"},
+             {"LVRD_ANSWERS", root_ + "/answers.txt"},
+             {"LVRD_RECORD", ""},
+             {"DISPLAY", ""}});
+  return Finish();
+}
+
+int InstallerSession::Finish(int timeout_ms) {
+  if (pid_ <= 0) return -1;
+  auto start = Clock::now();
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (TimedOut(start, timeout_ms)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> InstallerSession::Transcript() const {
+  std::vector<std::string> lines;
+  std::stringstream content(Read("transcript.jsonl"));
+  std::string line;
+  while (std::getline(content, line))
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string InstallerSession::RecordedAnswers() const {
+  std::string answers;
+  std::stringstream content(Read("record.txt"));
+  std::string line;
+  while (std::getline(content, line))
+    if (!line.empty() && line[0] != '#') answers += line + "\n";
+  return answers;
+}
+
+std::map<std::string, std::string> InstallerSession::ToolEnv() const {
+  // xdotool matches and types UTF-8 only in a UTF-8 locale.
+  return {{"DISPLAY", display_}, {"LC_ALL", "C.UTF-8"}};
+}
+
+std::string InstallerSession::FocusedWindow() const {
+  std::string output;
+  if (RunTool({"xdotool", "getwindowfocus"}, ToolEnv(), &output) != 0) return {};
+  return Trim(output);
+}
+
+std::string InstallerSession::WaitForDialog(int idd, int nth) {
+  std::string marker = "{\"event\":\"open\",\"idd\":" + std::to_string(idd) + ",";
+  auto start = Clock::now();
+  while (!TimedOut(start, 10000)) {
+    int opened = 0;
+    for (const std::string& line : Transcript())
+      if (line.rfind(marker, 0) == 0) ++opened;
+    if (opened >= nth) {
+      std::string window = FocusedWindow();
+      if (!window.empty() && window != "0" && window != "1" && !seen_windows_.count(window)) {
+        seen_windows_.insert(window);
+        return window;
+      }
+    }
+    int status;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return {};
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return {};
+}
+
+bool InstallerSession::WaitForFocus(const std::string& window) {
+  auto start = Clock::now();
+  while (!TimedOut(start, 10000)) {
+    if (FocusedWindow() == window) return true;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return false;
+}
+
+void InstallerSession::Keys(const std::vector<std::string>& keys) {
+  std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  RunTool(argv, ToolEnv());
+}
+
+void InstallerSession::Type(const std::string& utf8) {
+  RunTool({"xdotool", "type", "--delay", "30", utf8}, ToolEnv());
+}
+
+void InstallerSession::RightClick(const std::string& window, int x, int y) {
+  RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
+           "3"},
+          ToolEnv());
+}
+
+void InstallerSession::CloseBox(const std::string& window) {
+  ::Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return;
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::strtoul(window.c_str(), nullptr, 10);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XCloseDisplay(display);
+}
+
+bool InstallerSession::Screenshot(const std::string& window, const std::string& path) {
+  // The window may be mapped but not yet painted: take it until it is steady.
+  std::string previous;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (RunTool({"import", "-window", window, path}, ToolEnv()) != 0) return false;
+    std::string now;
+    if (RunTool({"convert", path, "-depth", "8", "rgb:-"}, {}, &now) != 0) return false;
+    if (now == previous) return true;
+    previous = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool LoadGrey(const std::string& png, GreyImage& image) {
+  std::string data;
+  if (RunTool({"convert", png, "-colorspace", "Gray", "-depth", "8", "pgm:-"}, {}, &data) != 0)
+    return false;
+  std::istringstream header(data);
+  std::string magic;
+  int max_value = 0;
+  header >> magic >> image.width >> image.height >> max_value;
+  if (magic != "P5" || image.width <= 0 || image.height <= 0 || max_value != 255) return false;
+  size_t offset = static_cast<size_t>(header.tellg()) + 1;
+  size_t size = static_cast<size_t>(image.width) * image.height;
+  if (data.size() < offset + size) return false;
+  image.pixels.assign(data.begin() + offset, data.begin() + offset + size);
+  return true;
+}
+
+namespace {
+
+// Shapes between blank columns within rows y0..y1 (one line of text).
+void AnalyseLine(const GreyImage& image, int x0, int x1, int y0, int y1, TextShapes& result,
+                 std::set<std::string>& patterns) {
+  auto dark = [&](int px, int py) { return image.At(px, py) < 110; };
+  auto column_has_ink = [&](int px) {
+    for (int py = y0; py < y1; ++py)
+      if (dark(px, py)) return true;
+    return false;
+  };
+  for (int px = x0; px < x1;) {
+    if (!column_has_ink(px)) {
+      ++px;
+      continue;
+    }
+    int left = px;
+    while (px < x1 && column_has_ink(px)) ++px;
+    int right = px - 1;
+    int top = y1, bottom = y0 - 1;
+    for (int cx = left; cx <= right; ++cx)
+      for (int cy = y0; cy < y1; ++cy)
+        if (dark(cx, cy)) top = std::min(top, cy), bottom = std::max(bottom, cy);
+    int ink = 0;
+    for (int cx = left; cx <= right; ++cx)
+      for (int cy = top; cy <= bottom; ++cy) ink += dark(cx, cy);
+    // Single dots are the focus rectangle's, not text.
+    if (ink <= 2) continue;
+    std::string pattern = std::to_string(right - left) + "x" + std::to_string(bottom - top) + ":";
+    for (int cy = top; cy <= bottom; ++cy)
+      for (int cx = left; cx <= right; ++cx) pattern += dark(cx, cy) ? '#' : '.';
+    ++result.shapes;
+    patterns.insert(pattern);
+    // A closed outline: every edge of the shape's box almost fully inked.
+    int width = right - left + 1, height = bottom - top + 1;
+    if (width < 4 || height < 6) continue;
+    auto inked_row = [&](int cy) {
+      int n = 0;
+      for (int cx = left; cx <= right; ++cx) n += dark(cx, cy);
+      return n * 10 >= width * 9;
+    };
+    auto inked_column = [&](int cx) {
+      int n = 0;
+      for (int cy = top; cy <= bottom; ++cy) n += dark(cx, cy);
+      return n * 10 >= height * 9;
+    };
+    if (inked_row(top) && inked_row(bottom) && inked_column(left) && inked_column(right))
+      ++result.boxes;
+  }
+}
+
+}  // namespace
+
+TextShapes AnalyseText(const GreyImage& image, int x, int y, int w, int h) {
+  int x0 = std::max(0, x), y0 = std::max(0, y);
+  int x1 = std::min(image.width, x + w), y1 = std::min(image.height, y + h);
+  auto row_has_ink = [&](int py) {
+    for (int px = x0; px < x1; ++px)
+      if (image.At(px, py) < 110) return true;
+    return false;
+  };
+  TextShapes result;
+  std::set<std::string> patterns;
+  // Lines first, between blank rows, so that shapes of two lines never merge.
+  for (int py = y0; py < y1;) {
+    if (!row_has_ink(py)) {
+      ++py;
+      continue;
+    }
+    int top = py;
+    while (py < y1 && row_has_ink(py)) ++py;
+    AnalyseLine(image, x0, x1, top, py, result, patterns);
+  }
+  result.distinct = static_cast<int>(patterns.size());
+  return result;
+}
+
+}  // namespace lvrd::guitest
