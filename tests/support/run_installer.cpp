@@ -78,7 +78,8 @@ void InstallerSandbox::WriteRecordingBatch(int status) {
             true);
 }
 
-InstallerRun InstallerSandbox::Run(const std::string& answers, std::map<std::string, std::string> env) {
+std::map<std::string, std::string> InstallerSandbox::AnswersEnvironment(
+    const std::string& answers, std::map<std::string, std::string> env) {
   WriteFile("answers.txt", answers);
   std::map<std::string, std::string> full = {
       {"LVRD_UI", "answers"},
@@ -89,16 +90,29 @@ InstallerRun InstallerSandbox::Run(const std::string& answers, std::map<std::str
       {"HOME", Root()},
   };
   for (auto& [name, value] : env) full[name] = value;
-  return RunRaw({}, full);
+  return full;
+}
+
+InstallerRun InstallerSandbox::Run(const std::string& answers, std::map<std::string, std::string> env) {
+  return Finish(Spawn({}, AnswersEnvironment(answers, std::move(env))));
+}
+
+pid_t InstallerSandbox::Start(const std::string& answers, std::map<std::string, std::string> env) {
+  return Spawn({}, AnswersEnvironment(answers, std::move(env)));
 }
 
 InstallerRun InstallerSandbox::RunRaw(const std::vector<std::string>& args,
                                       const std::map<std::string, std::string>& env) {
+  return Finish(Spawn(args, env));
+}
+
+pid_t InstallerSandbox::Spawn(const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env) {
   std::error_code ignored;
   fs::remove(Path("transcript.jsonl"), ignored);
   std::vector<std::string> storage;
   const char* path = std::getenv("PATH");
-  storage.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
+  if (!env.count("PATH")) storage.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
   for (const auto& [name, value] : env)
     if (!value.empty()) storage.push_back(name + "=" + value);
   std::vector<char*> envp;
@@ -118,23 +132,25 @@ InstallerRun InstallerSandbox::RunRaw(const std::vector<std::string>& args,
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   // The installer runs its batch from the current directory.
-  std::string cwd = Root();
   char saved[4096];
   if (!getcwd(saved, sizeof saved)) saved[0] = '\0';
-  if (chdir(cwd.c_str()) != 0) throw std::runtime_error("chdir failed");
+  if (chdir(Root().c_str()) != 0) throw std::runtime_error("chdir failed");
   pid_t pid;
   int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   if (saved[0] && chdir(saved) != 0) throw std::runtime_error("chdir back failed");
   posix_spawn_file_actions_destroy(&actions);
-
-  InstallerRun run;
   if (spawned != 0) throw std::runtime_error(std::string("posix_spawn: ") + std::strerror(spawned));
+  return pid;
+}
+
+InstallerRun InstallerSandbox::Finish(pid_t pid) {
+  InstallerRun run;
   int wait_status = 0;
   while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  run.stdout_text = Slurp(out_path);
-  run.stderr_text = Slurp(err_path);
+  run.stdout_text = Slurp(Path("stdout.txt"));
+  run.stderr_text = Slurp(Path("stderr.txt"));
   run.transcript = Lines(Slurp(Path("transcript.jsonl")));
   return run;
 }

@@ -2,6 +2,8 @@
 // directory of its own, and collects what a script would see.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -39,7 +41,14 @@ class InstallerSandbox {
   // Same, with the environment exactly as given plus PATH.
   InstallerRun RunRaw(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
 
+  // Run() in two halves, for a test that acts while the installer runs.
+  pid_t Start(const std::string& answers, std::map<std::string, std::string> env = {});
+  InstallerRun Finish(pid_t pid);
+
  private:
+  std::map<std::string, std::string> AnswersEnvironment(const std::string& answers,
+                                                        std::map<std::string, std::string> env);
+  pid_t Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
   std::string root_;
 };
 

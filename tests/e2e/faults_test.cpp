@@ -1,0 +1,110 @@
+// Faults an installer meets in the field, end to end: nothing lost, nothing
+// reported as success.
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_installer.h"
+
+namespace {
+
+using lvrd::testing::InstallerRun;
+using lvrd::testing::InstallerSandbox;
+using lvrd::testing::OpenedDialogs;
+using lvrd::testing::OpenedText;
+
+class Mount {
+ public:
+  Mount(const std::string& dir, const std::string& options, unsigned long flags = 0) : dir_(dir) {
+    mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", flags, options.c_str()) == 0;
+  }
+  ~Mount() {
+    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string dir_;
+  bool mounted_;
+};
+
+TEST(Faults, ReadOnlyParentDirectory) {
+  InstallerSandbox box;
+  box.WriteFile("ro/.keep", "");
+  // Read-only for root too, unlike a directory without write permission.
+  Mount ro(box.Path("ro"), "size=100m", MS_RDONLY);
+  if (!ro.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  InstallerRun run = box.Run("102 ok\n105 ok=D:\\app\n131 ok\n131 cancel\n130 ok\n",
+                             {{"LVRD_DRIVE_D", box.Path("ro")}});
+  EXPECT_EQ(run.status, 1) << run.stderr_text;
+  EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 105, 131, 131, 130}));
+  EXPECT_EQ(OpenedText(run.transcript, 131, 1), "指定したディレクトリを作成することができません。");
+  EXPECT_EQ(OpenedText(run.transcript, 130), "インストールディレクトリを確認してください。");
+}
+
+TEST(Faults, FileSystemFullWhileWritingZelenv) {
+  InstallerSandbox box;
+  box.WriteRecordingBatch(0);
+  box.WriteFile("full/.keep", "");
+  // Room for the space check and the directory, no inode left for zelenv.
+  Mount full(box.Path("full"), "size=100m,nr_inodes=2");
+  if (!full.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  InstallerRun run = box.Run("102 ok\n105 ok=D:\\app\n131 ok\n130 ok\n", {{"LVRD_DRIVE_D", box.Path("full")}});
+  EXPECT_EQ(run.status, 1) << run.stderr_text;
+  EXPECT_EQ(OpenedText(run.transcript, 130), "zelenv が作成できませんでした。");
+  EXPECT_TRUE(box.Exists("full/app"));
+  EXPECT_FALSE(box.Exists("batch-args")) << "the batch must not run";
+}
+
+TEST(Faults, InstallerInterruptedWhileTheBatchRuns) {
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    InstallerSandbox box;
+    // The batch and a child of its own both report the signal they get.
+    box.WriteFile("copy_lvrd",
+                  "#!/bin/sh\n"
+                  "here=$(dirname \"$0\")\n"
+                  "(trap 'echo grandchild >> \"$here/got\"; exit 1' TERM INT; sleep 30 & wait) &\n"
+                  "trap 'echo batch >> \"$here/got\"; wait; exit 1' TERM INT\n"
+                  "echo started > \"$here/started\"\n"
+                  "sleep 30 & wait\n",
+                  true);
+    pid_t pid = box.Start("102 ok\n105 ok\n132 ok\n130 ok\n");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!box.Exists("started") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(box.Exists("started"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the traps be set
+    kill(pid, signal_number);
+    InstallerRun run = box.Finish(pid);
+    EXPECT_EQ(run.status, 1) << run.stderr_text;
+    EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 105, 132, 130}));
+    EXPECT_EQ(OpenedText(run.transcript, 130), "インストールバッチコマンドでエラーが発生しました。");
+    std::string got = box.ReadFile("got");
+    EXPECT_NE(got.find("batch"), std::string::npos) << got;
+    // sh starts background jobs with SIGINT ignored, so only SIGTERM can reach this one.
+    if (signal_number == SIGTERM) {
+      EXPECT_NE(got.find("grandchild"), std::string::npos) << got;
+    }
+    EXPECT_TRUE(box.Exists("drive/Lumivard/zelenv"));
+  }
+}
+
+TEST(Faults, HostileAnswerFiles) {
+  InstallerSandbox box;
+  box.WriteRecordingBatch(0);
+  std::string huge = "C:\\" + std::string(1 << 20, 'x');
+  InstallerRun long_line = box.Run("102 ok\n105 ok=" + huge + "\n132 ok\n105 cancel\n130 ok\n");
+  EXPECT_EQ(long_line.status, 1) << long_line.stderr_text;
+  EXPECT_EQ(OpenedText(long_line.transcript, 105, 1), huge);
+
+  InstallerRun binary = box.Run(std::string("\x7F" "ELF\0\0\x01\xFF\xFE", 9));
+  EXPECT_EQ(binary.status, 64);
+  EXPECT_NE(binary.stderr_text.find(":1:"), std::string::npos);
+}
+
+}  // namespace
