@@ -68,8 +68,8 @@ TEST(Faults, InstallerInterruptedWhileTheBatchRuns) {
     box.WriteFile("copy_lvrd",
                   "#!/bin/sh\n"
                   "here=$(dirname \"$0\")\n"
-                  "(trap 'echo grandchild >> \"$here/got\"; exit 1' TERM INT; sleep 30 & wait) &\n"
-                  "trap 'echo batch >> \"$here/got\"; wait; exit 1' TERM INT\n"
+                  "(trap 'echo grandchild >> \"$here/got\"; exit 1' TERM INT; sleep 5 & wait) &\n"
+                  "trap 'echo batch >> \"$here/got\"; exit 1' TERM INT\n"
                   "echo started > \"$here/started\"\n"
                   "sleep 30 & wait\n",
                   true);
@@ -88,6 +88,11 @@ TEST(Faults, InstallerInterruptedWhileTheBatchRuns) {
     EXPECT_NE(got.find("batch"), std::string::npos) << got;
     // sh starts background jobs with SIGINT ignored, so only SIGTERM can reach this one.
     if (signal_number == SIGTERM) {
+      deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+      while (got.find("grandchild") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        got = box.ReadFile("got");
+      }
       EXPECT_NE(got.find("grandchild"), std::string::npos) << got;
     }
     EXPECT_TRUE(box.Exists("drive/Lumivard/zelenv"));
