@@ -27,9 +27,10 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# Xvfb picks a free display and writes its number to the fifo when ready.
+# Xvfb picks a free display and writes its number to the fifo when ready;
+# -noreset keeps it from restarting (and refusing clients) between runs.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r number <"$work/display"
 export DISPLAY=":$number"
