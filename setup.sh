@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine; safe to run again.
 #   ./setup.sh run    install what is needed, build, run the installer from the sample media
-#   ./setup.sh test   install what is needed, build, run every test through ctest
+#   ./setup.sh test   install what is needed, build, run every test through ctest,
+#                     then again under the sanitizers, with the fuzz targets
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -41,3 +42,10 @@ if [ "$mode" = run ]; then
 fi
 
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# built by clang, which also builds the fuzz targets and runs each briefly.
+CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLVRD_SANITIZE=ON >/dev/null
+cmake --build build-check -j "$jobs"
+ctest --test-dir build-check --output-on-failure -j "$jobs"
