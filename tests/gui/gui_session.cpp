@@ -320,13 +320,19 @@ void InstallerSession::CloseBox(const std::string& window) {
 }
 
 bool InstallerSession::Screenshot(const std::string& window, const std::string& path) {
-  // The window may be mapped but not yet painted: take it until it is steady.
+  // Taken in the sandbox, so that runs side by side never share a file, and
+  // again until steady: the window may be mapped but not yet painted.
+  std::string shot = root_ + "/screenshot.png";
   std::string previous;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (RunTool({"import", "-window", window, path}, ToolEnv()) != 0) return false;
+    if (RunTool({"import", "-window", window, shot}, ToolEnv()) != 0) return false;
     std::string now;
-    if (RunTool({"convert", path, "-depth", "8", "rgb:-"}, {}, &now) != 0) return false;
-    if (now == previous) return true;
+    if (RunTool({"convert", shot, "-depth", "8", "rgb:-"}, {}, &now) != 0) return false;
+    if (now == previous) {
+      std::error_code error;
+      std::filesystem::copy_file(shot, path, std::filesystem::copy_options::overwrite_existing, error);
+      return !error;
+    }
     previous = now;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
