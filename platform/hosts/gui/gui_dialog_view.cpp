@@ -1,3 +1,5 @@
+// One dialog as an FLTK window; see gui_dialog_view.h for what is and is not
+// implemented.
 #include "platform/hosts/gui/gui_dialog_view.h"
 
 #include <FL/Fl.H>

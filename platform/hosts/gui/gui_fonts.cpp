@@ -1,3 +1,5 @@
+// The Japanese faces of the gui host; see gui_fonts.h for what is and is not
+// implemented.
 #include "platform/hosts/gui/gui_fonts.h"
 
 #include <FL/Fl.H>

@@ -1,3 +1,5 @@
+// The gui host: display, modal loops, placement; see gui_host.h for what is
+// and is not implemented.
 #include "platform/hosts/gui/gui_host.h"
 
 #include <FL/Fl.H>

@@ -1,3 +1,5 @@
+// Dialog units and line breaking for the gui host; see gui_layout.h for what
+// is and is not implemented.
 #include "platform/hosts/gui/gui_layout.h"
 
 #include <algorithm>
