@@ -90,10 +90,10 @@ void AnswersHost::Apply(DialogWindow& window, const Answer& answer) {
 }
 
 void AnswersHost::RunEnded(int& status) {
-  if (next_ < answers_.size())
+  // After a mismatch the rest of the file was never meant for what is shown.
+  if (next_ < answers_.size() && status != 65)
     std::cerr << "lvrd_install: warning: " << path_ << ": " << answers_.size() - next_
               << " answer line(s) left unused, from line " << answers_[next_].line_number << "\n";
-  (void)status;
 }
 
 }  // namespace lvrd
