@@ -11,5 +11,5 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DLVRD_SANITIZE=ON -DLVRD_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target "${target}_fuzz"
 mkdir -p "build-fuzz/fuzz/corpus/$target"
-exec "build-fuzz/fuzz/${target}_fuzz" -max_total_time="$seconds" -jobs="$(nproc)" -workers="$(nproc)" \
+exec "build-fuzz/fuzz/${target}_fuzz" -max_total_time="$seconds" \
   -artifact_prefix="build-fuzz/fuzz/$target-" "build-fuzz/fuzz/corpus/$target" "fuzz/corpus/$target"
