@@ -185,6 +185,8 @@ void InstallerSession::Start(const std::string& display, std::map<std::string, s
       {"LC_ALL", "ja_JP.UTF-8"},
       {"LVRD_TEST_ROOT", root_},
       {"HOME", root_},
+      // Under AddressSanitizer: what FLTK's fonts keep is no leak of ours.
+      {"LSAN_OPTIONS", "suppressions=" LVRD_SOURCE_DIR "/tests/gui/lsan_suppressions.txt"},
   };
   for (const auto& [name, value] : env) all[name] = value;
   pid_ = fork();
