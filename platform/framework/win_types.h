@@ -26,8 +26,13 @@ using HCURSOR = HICON;
 using LPCSTR = const char*;
 using LPSTR = char*;
 
+// curses.h defines both as macros with the same values.
+#ifndef TRUE
 constexpr BOOL TRUE = 1;
+#endif
+#ifndef FALSE
 constexpr BOOL FALSE = 0;
+#endif
 
 struct RECT {
   int left = 0, top = 0, right = 0, bottom = 0;
