@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 #include "platform/framework/recorder.h"
 #include "platform/framework/resources.h"
@@ -78,7 +78,7 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
   (void)argc;
   const std::string program = BaseName(argv ? argv[0] : nullptr);
   auto fail = [&](const std::string& message, int status) {
-    std::cerr << program << ": " << message << "\n";
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
     return status;
   };
 

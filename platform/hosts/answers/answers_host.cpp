@@ -2,9 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstdio>
 
 #include "platform/framework/dialog_window.h"
 #include "platform/text/cp932.h"
@@ -21,14 +19,18 @@ std::unique_ptr<Host> AnswersHost::Create(HostStartError& error) {
     error = {"LVRD_UI=answers needs LVRD_ANSWERS=FILE", 2};
     return nullptr;
   }
-  std::ifstream file(path, std::ios::binary);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     error = {"cannot read the answer file " + path + ": " + std::strerror(errno), 66};
     return nullptr;
   }
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    error = {"cannot read the answer file " + path, 66};
+  std::string content;
+  char buffer[65536];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, file)) content.append(buffer, n);
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    error = {"cannot read the answer file " + path + ": " + std::strerror(errno), 66};
     return nullptr;
   }
   ParsedAnswers parsed = ParseAnswerFile(content);
@@ -48,15 +50,16 @@ void AnswersHost::RunModal(DialogWindow& window) {
   while (!window.HasEnded()) {
     if (next_ >= answers_.size()) {
       int line = answers_.empty() ? 1 : answers_.back().line_number + 1;
-      std::cerr << "lvrd_install: " << path_ << ":" << line << ": dialog " << window.Id()
-                << " was shown after the last answer (expected: no more dialogs, shown: "
-                << window.Id() << ")\n";
+      std::fprintf(stderr,
+                   "lvrd_install: %s:%d: dialog %d was shown after the last answer "
+                   "(expected: no more dialogs, shown: %d)\n",
+                   path_.c_str(), line, window.Id(), window.Id());
       throw RunAborted{65};
     }
     const Answer& answer = answers_[next_];
     if (answer.idd != window.Id()) {
-      std::cerr << "lvrd_install: " << path_ << ":" << answer.line_number << ": expected dialog "
-                << answer.idd << ", but dialog " << window.Id() << " was shown\n";
+      std::fprintf(stderr, "lvrd_install: %s:%d: expected dialog %d, but dialog %d was shown\n",
+                   path_.c_str(), answer.line_number, answer.idd, window.Id());
       throw RunAborted{65};
     }
     ++next_;
@@ -92,8 +95,8 @@ void AnswersHost::Apply(DialogWindow& window, const Answer& answer) {
 void AnswersHost::RunEnded(int& status) {
   // After a mismatch the rest of the file was never meant for what is shown.
   if (next_ < answers_.size() && status != 65)
-    std::cerr << "lvrd_install: warning: " << path_ << ": " << answers_.size() - next_
-              << " answer line(s) left unused, from line " << answers_[next_].line_number << "\n";
+    std::fprintf(stderr, "lvrd_install: warning: %s: %zu answer line(s) left unused, from line %d\n",
+                 path_.c_str(), answers_.size() - next_, answers_[next_].line_number);
 }
 
 }  // namespace lvrd
