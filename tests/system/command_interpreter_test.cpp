@@ -1,5 +1,8 @@
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -240,6 +243,52 @@ TEST_F(CommandInterpreterTest, HostGivesWayToTheChild) {
   EXPECT_EQ(Output("note"), "child\n");
 }
 
+// Fields 5 (process group) and 8 (terminal's foreground group) of a
+// /proc/PID/stat line.
+std::pair<long, long> GroupAndForeground(const std::string& stat_line) {
+  std::istringstream fields(stat_line.substr(stat_line.rfind(')') + 2));
+  std::string state;
+  long parent = 0, group = 0, session = 0, terminal = 0, foreground = 0;
+  fields >> state >> parent >> group >> session >> terminal >> foreground;
+  return {group, foreground};
+}
+
+// On a terminal whose foreground the installer holds, the child's own group
+// gets the foreground while it runs, and the installer takes it back.
+TEST_F(CommandInterpreterTest, ChildGetsTheTerminalForeground) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    GTEST_SKIP() << "no pseudo-terminal here";
+  std::string slave_name = ptsname(master);
+  WriteScript("stat", "read -r line < /proc/self/stat\necho \"$line\" > \"$1\"\n");
+  std::string stat_file = OnDrive("stat");
+
+  // A process of its own becomes a session leader on the pseudo-terminal,
+  // so the test runner's terminal, if any, is never touched.
+  pid_t installer = fork();
+  ASSERT_GE(installer, 0);
+  if (installer == 0) {
+    setsid();
+    int slave = open(slave_name.c_str(), O_RDWR);
+    if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(10);
+    dup2(slave, STDIN_FILENO);
+    if (tcgetpgrp(STDIN_FILENO) != getpgrp()) _exit(11);
+    int status = crt::system(("stat " + stat_file).c_str());
+    if (status != 0) _exit(12);
+    if (tcgetpgrp(STDIN_FILENO) != getpgrp()) _exit(13);
+    _exit(0);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(waitpid(installer, &wait_status, 0), installer);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  ASSERT_EQ(WEXITSTATUS(wait_status), 0) << "10: no terminal, 11: not foreground, 12: run failed, "
+                                            "13: foreground not taken back";
+  auto [group, foreground] = GroupAndForeground(Output("stat"));
+  EXPECT_NE(group, installer) << "the child runs in a group of its own";
+  EXPECT_EQ(foreground, group) << "and that group holds the terminal";
+}
+
 std::atomic<int> g_terms_after_run{0};
 void CountTerm(int) { ++g_terms_after_run; }
 
@@ -256,10 +305,12 @@ bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
 // children (one process group), the installer goes on, and the batch counts
 // as failed: 128 + 15.
 TEST_F(CommandInterpreterTest, TermToInstallerReachesTheChildGroup) {
+  // The helper gives up after 20 s, so a signal that never reaches it fails
+  // the test instead of hanging it (the installer itself keeps waiting).
   WriteScript("batch",
               "trap 'echo batch > \"$2\"; wait; exit 3' TERM\n"
               "sh -c 'trap \"echo helper > \\\"$0\\\"; exit 4\" TERM; : > \"$0.ready\"; "
-              "while :; do sleep 1; done' \"$3\" &\n"
+              "i=0; while [ $i -lt 20 ]; do sleep 1; i=$((i+1)); done' \"$3\" &\n"
               "while [ ! -e \"$3.ready\" ]; do sleep 0.05; done\n"
               ": > \"$1\"\n"
               "wait\n");

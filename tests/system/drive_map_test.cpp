@@ -1,5 +1,7 @@
 #include "platform/system/drive_map.h"
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "platform/text/cp932.h"
@@ -14,6 +16,9 @@ struct MappingRow {
   std::string windows_path;  // CP932
   std::optional<std::string> linux_path;
 };
+
+// Rows print as their description, not as raw bytes.
+void PrintTo(const MappingRow& row, std::ostream* out) { *out << row.what; }
 
 class PathMappingTest : public ::testing::TestWithParam<MappingRow> {};
 
@@ -69,7 +74,13 @@ const MappingRow kMappingRows[] = {
     {"lead byte with no trail byte", "C:\\\x95", std::nullopt},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, PathMappingTest, ::testing::ValuesIn(kMappingRows));
+std::string RowName(const ::testing::TestParamInfo<MappingRow>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PathMappingTest, ::testing::ValuesIn(kMappingRows), RowName);
 
 TEST(PathMappingTest, NameGoesToDiskAsUtf8) {
   // 表 is 0x95 0x5C: the second byte must not split the name.
