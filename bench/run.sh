@@ -26,7 +26,9 @@ if [ -f bench/tty/first_paint.sh ]; then
 fi
 echo
 size=$(stat -c %s "$build/lvrd_install")
-echo "Binary: $((size / 1024)) KiB (stripped: $(strip -o /dev/stdout "$build/lvrd_install" | wc -c | awk '{printf "%d", $1 / 1024}') KiB). Shared libraries it needs (ldd), no FLTK among them:"
+strip -o "$build/lvrd_install.stripped" "$build/lvrd_install"
+stripped=$(stat -c %s "$build/lvrd_install.stripped")
+echo "Binary: $((size / 1024)) KiB, stripped $((stripped / 1024)) KiB. Shared libraries it needs (ldd), no FLTK among them:"
 echo
 ldd "$build/lvrd_install" | awk '{print $1}' | grep -v '^/' | sort | tr '\n' ' ' | sed 's/ $//; s/^/    /'
 echo

@@ -96,8 +96,23 @@ bool IsValidUtf8(std::string_view utf8) {
 
 // Converting one character at a time keeps the '?' rule exact and independent
 // of the locale's transliteration tables; installer texts are short.
+namespace {
+
+// Opening a converter loads and looks up tables: keep one per direction.
+Converter& ToCp932() {
+  thread_local Converter converter("CP932", "UTF-8");
+  return converter;
+}
+
+Converter& ToUtf8() {
+  thread_local Converter converter("UTF-8", "CP932");
+  return converter;
+}
+
+}  // namespace
+
 std::string Utf8ToCp932(std::string_view utf8) {
-  Converter to_cp932("CP932", "UTF-8");
+  Converter& to_cp932 = ToCp932();
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
@@ -118,7 +133,7 @@ std::string Utf8ToCp932(std::string_view utf8) {
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
-  Converter to_utf8("UTF-8", "CP932");
+  Converter& to_utf8 = ToUtf8();
   std::string out;
   out.reserve(cp932.size() * 3 / 2);
   for (size_t i = 0; i < cp932.size();) {
