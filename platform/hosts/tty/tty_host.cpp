@@ -356,7 +356,23 @@ void TtyHost::HandleEscape(DialogWindow& window) {
     if (usable) window.PressCloseBox();
   } else if (kind != KEY_CODE_YES && next == kEscape) {
     window.PressEscape();
+  } else if (kind != KEY_CODE_YES && (next == L'[' || next == L'O')) {
+    SkipUnknownSequence(next);
   }
+}
+
+void TtyHost::SkipUnknownSequence(wint_t introducer) {
+  // A key the terminal description does not know: its bytes must not end up
+  // typed into the edit box.
+  wtimeout(stdscr, 0);
+  wint_t key = 0;
+  int kind = wget_wch(stdscr, &key);
+  if (introducer == L'[') {
+    // Parameters and intermediates up to the final byte.
+    while (kind != ERR && kind != KEY_CODE_YES && (key < 0x40 || key > 0x7E))
+      kind = wget_wch(stdscr, &key);
+  }
+  wtimeout(stdscr, kKeyWaitMs);
 }
 
 void TtyHost::HandleEditKey(DialogWindow& window, bool function_key, wint_t key) {

@@ -57,6 +57,7 @@ class TtyHost : public Host {
   void HandleBoxKey(DialogWindow& window, bool function_key, wint_t key);
   // After Esc: Alt+Space (the menu), Alt+F4 (the close box), or Esc alone.
   void HandleEscape(DialogWindow& window);
+  void SkipUnknownSequence(wint_t introducer);
   void OpenMenu(DialogWindow& window);
   void MoveMenuSelection(DialogWindow& window, int step);
   // No key came: a signal, the terminal gone, or just the timeout.
