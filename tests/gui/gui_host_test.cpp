@@ -4,8 +4,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -290,6 +293,35 @@ TEST(GuiHostStart, WithoutDisplay) {
       EXPECT_EQ(error.find(row.not_says), std::string::npos) << error;
     }
     EXPECT_TRUE(session.Transcript().empty());
+  }
+}
+
+// The installer copied away from its gui module: asked for the gui, it says
+// why it cannot; otherwise it goes on without it.
+TEST(GuiHostStart, WithoutItsModule) {
+  struct Row {
+    std::map<std::string, std::string> env;
+    int status;
+    const char* says;
+  } rows[] = {
+      {{{"LVRD_UI", "gui"}}, 2, "LVRD_UI=gui: the gui host cannot be loaded (" },
+      {{{"LVRD_UI", ""}}, 2, "no way to show dialogs"},
+      {{{"LVRD_UI", "answers"}, {"LVRD_ANSWERS", "answers.txt"}, {"LVRD_RECORD", ""}}, 1, nullptr},
+  };
+  for (const Row& row : rows) {
+    InstallerSession session;
+    std::string alone = session.Root() + "/lvrd_install";
+    ASSERT_EQ(std::system(("cp " LVRD_INSTALL_BINARY " '" + alone + "'").c_str()), 0);
+    std::ofstream(session.Root() + "/answers.txt") << "102 cancel\n130 ok\n";
+    session.UseProgram(alone);
+    session.Start(":65000", row.env);
+    EXPECT_EQ(session.Finish(), row.status) << session.Stderr();
+    if (row.says) {
+      EXPECT_NE(session.Stderr().find(row.says), std::string::npos) << session.Stderr();
+      EXPECT_TRUE(session.Transcript().empty());
+    } else {
+      EXPECT_EQ(session.Transcript().size(), 4u) << session.Stderr();
+    }
   }
 }
 

@@ -197,7 +197,7 @@ void InstallerSession::Start(const std::string& display, std::map<std::string, s
     RedirectTo(STDOUT_FILENO, root_ + "/stdout");
     RedirectTo(STDERR_FILENO, root_ + "/stderr");
     ApplyEnv(all);
-    execl(LVRD_INSTALL_BINARY, LVRD_INSTALL_BINARY, static_cast<char*>(nullptr));
+    execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
 }

@@ -47,6 +47,8 @@ class InstallerSession {
   // Starts the installer on `display` with LVRD_UI=gui (or as `env` says),
   // LVRD_RECORD and LVRD_TRANSCRIPT in the sandbox, LC_ALL=ja_JP.UTF-8.
   void Start(const std::string& display, std::map<std::string, std::string> env = {});
+  // Runs `program` instead of the built installer from then on.
+  void UseProgram(const std::string& program) { program_ = program; }
   // Runs it to the end with LVRD_UI=answers and `answers`; the exit status.
   int Replay(const std::string& answers);
   // Waits for the started run to end; the exit status, or -1 on a timeout
@@ -76,6 +78,7 @@ class InstallerSession {
 
  private:
   std::map<std::string, std::string> ToolEnv() const;
+  std::string program_ = LVRD_INSTALL_BINARY;
   std::string FocusedWindow() const;
 
   std::string root_;

@@ -22,6 +22,12 @@ for file in lvrd_install copy_lvrd lvrd_install.desktop product/lumivard product
 done
 grep -q '^Exec=.*lvrd_install' "$media/lvrd_install.desktop" || fail "desktop entry does not start the installer"
 ldd "$media/lvrd_install" | grep -qi fltk && fail "the installer needs FLTK at run time"
+# X11 is the gui module's business: the installer runs on servers without it.
+ldd "$media/lvrd_install" | grep -q libX11 && fail "the installer itself needs X11"
+if [ -e "$build/lvrd_install_gui.so" ]; then
+  [ -e "$media/lvrd_install_gui.so" ] || fail "the archive lacks the gui module"
+  ldd "$media/lvrd_install_gui.so" | grep -qi fltk && fail "the gui module needs FLTK at run time"
+fi
 
 mkdir "$work/home"
 printf '102 ok\n105 ok=C:\\Lumivard\n132 ok\n106 ok\n' > "$work/answers.txt"
@@ -37,4 +43,7 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --ins
 for file in lvrd_install copy_lvrd lvrd_install.desktop product/lumivard icons/lvrd_install-32.png; do
   [ -e "$work/prefix/$file" ] || fail "cmake --install did not lay out $file"
 done
+if [ -e "$build/lvrd_install_gui.so" ] && [ ! -e "$work/prefix/lvrd_install_gui.so" ]; then
+  fail "cmake --install did not lay out the gui module"
+fi
 echo "media archive and install prefix: ok"

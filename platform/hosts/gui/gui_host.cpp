@@ -9,11 +9,8 @@
 
 #include "platform/framework/dialog_window.h"
 #include "platform/hosts/gui/gui_dialog_view.h"
-#include "platform/hosts/host_table.h"
 
 namespace lvrd {
-
-std::unique_ptr<Host> CreateGuiHost(HostStartError& error) { return gui::GuiHost::Create(error); }
 
 namespace gui {
 namespace {

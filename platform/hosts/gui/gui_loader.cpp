@@ -1,0 +1,53 @@
+// Creates the gui host from its module, found next to the program.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/hosts/gui/gui_module.h"
+#include "platform/hosts/host_table.h"
+
+namespace lvrd {
+namespace {
+
+std::string ProgramDirectory() {
+  std::string path(4096, '\0');
+  ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<size_t>(length) >= path.size()) return ".";
+  path.resize(static_cast<size_t>(length));
+  size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::unique_ptr<Host> CreateGuiHost(HostStartError& error) {
+  // Without a display there is nothing to load the X libraries for.
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    error = {"LVRD_UI=gui: no X display to open (DISPLAY is not set)", 2};
+    return nullptr;
+  }
+  // Loaded once and never unloaded: the host's code stays in use until exit.
+  static void* module = nullptr;
+  static std::string load_error;
+  if (!module && load_error.empty()) {
+    std::string path = ProgramDirectory() + "/" LVRD_GUI_MODULE_NAME;
+    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      const char* reason = dlerror();
+      load_error = reason ? reason : path;
+    }
+  }
+  auto entry = module ? reinterpret_cast<GuiModuleEntry>(dlsym(module, LVRD_GUI_MODULE_ENTRY)) : nullptr;
+  if (!entry) {
+    error = {"LVRD_UI=gui: the gui host cannot be loaded (" +
+                 (load_error.empty() ? std::string("no entry point in " LVRD_GUI_MODULE_NAME) : load_error) + ")",
+             2};
+    return nullptr;
+  }
+  return std::unique_ptr<Host>(entry(&error));
+}
+
+}  // namespace lvrd

@@ -1,0 +1,9 @@
+// The gui module's entry point; the program resolves it by name.
+#include "platform/hosts/gui/gui_module.h"
+
+#include "platform/hosts/gui/gui_host.h"
+
+extern "C" __attribute__((visibility("default"))) lvrd::Host* lvrd_gui_module_create_host(
+    lvrd::HostStartError* error) {
+  return lvrd::gui::GuiHost::Create(*error).release();
+}
