@@ -14,21 +14,35 @@ echo
 echo "| what | lvrd_install | floor | ratio | peak RSS | floor RSS | RSS ratio |"
 echo "|---|---|---|---|---|---|---|"
 bench/install/unattended.sh "$build" "$runs"
-if [ -x bench/gui/first_window.sh ] || [ -f bench/gui/first_window.sh ]; then
-  sh bench/gui/first_window.sh "$build" "$runs" | awk -F'|' '
-    /static FLTK floor/ { ft = $3; fr = $4 }
+# row WHAT FLOOR: one line of the table from a start-up script's own table.
+row() {
+  awk -F'|' -v what="$1" -v floor="$2" '
+    { for (i = 1; i <= NF; i++) gsub(/^ +| +$/, "", $i) }
+    /floor/ { ft = $3; fr = $4 }
     /lvrd_install welcome/ { it = $3; ir = $4 }
     /ratio/ { tr = $3; rr = $4 }
-    END { if (it != "") printf "| gui: exec to first mapped window |%s|%s (static FLTK window)|%sx |%s|%s|%sx |\n", it, ft, tr, ir, fr, rr }'
+    END { if (it != "") printf "| %s | %s | %s (%s) | %sx | %s | %s | %sx |\n", what, it, ft, floor, tr, ir, fr, rr }'
+}
+sh bench/gui/first_window.sh "$build" "$runs" | row "gui: exec to first mapped window" "static FLTK window"
+sh bench/tty/first_paint.sh "$build" "$runs" | row "tty: exec to first full paint" "ncursesw box"
+echo
+# size FILE: its size and stripped size in KiB.
+size() {
+  strip -o "$build/stripped" "$1"
+  echo "$(($(stat -c %s "$1") / 1024)) KiB, stripped $(($(stat -c %s "$build/stripped") / 1024)) KiB"
+  rm -f "$build/stripped"
+}
+# needs FILE: the shared libraries it needs (ldd).
+needs() {
+  ldd "$1" | awk '{print $1}' | grep -v '^/' | sort | tr '\n' ' ' | sed 's/ $//; s/^/    /'
+  echo
+}
+echo "lvrd_install: $(size "$build/lvrd_install"). Shared libraries it needs (ldd), no FLTK among them:"
+echo
+needs "$build/lvrd_install"
+if [ -e "$build/lvrd_install_gui.so" ]; then
+  echo
+  echo "lvrd_install_gui.so, loaded for the gui only: $(size "$build/lvrd_install_gui.so"). It needs:"
+  echo
+  needs "$build/lvrd_install_gui.so"
 fi
-if [ -f bench/tty/first_paint.sh ]; then
-  sh bench/tty/first_paint.sh "$build" "$runs" | grep '^| tty' || true
-fi
-echo
-size=$(stat -c %s "$build/lvrd_install")
-strip -o "$build/lvrd_install.stripped" "$build/lvrd_install"
-stripped=$(stat -c %s "$build/lvrd_install.stripped")
-echo "Binary: $((size / 1024)) KiB, stripped $((stripped / 1024)) KiB. Shared libraries it needs (ldd), no FLTK among them:"
-echo
-ldd "$build/lvrd_install" | awk '{print $1}' | grep -v '^/' | sort | tr '\n' ' ' | sed 's/ $//; s/^/    /'
-echo
