@@ -5,7 +5,9 @@
 set -u
 installer=$1
 media=$2
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
+# Under AddressSanitizer: what ncurses keeps is no leak of ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_suppressions.txt"
 
 socket=lvrd-tty-test-$$
 work=$(mktemp -d)
