@@ -43,28 +43,5 @@ run_floor() {
   "$timer" "$floor"
 }
 
-# Alternate the two so that both see the same machine; one warm-up each.
-run_installer >/dev/null
-run_floor >/dev/null
-i=0
-while [ "$i" -lt "$runs" ]; do
-  run_installer >>"$work/installer"
-  run_floor >>"$work/floor"
-  i=$((i + 1))
-done
-
-median() {
-  sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-installer_ms=$(cut -d' ' -f1 "$work/installer" | median)
-floor_ms=$(cut -d' ' -f1 "$work/floor" | median)
-installer_kb=$(cut -d' ' -f2 "$work/installer" | median)
-floor_kb=$(cut -d' ' -f2 "$work/floor" | median)
-
-echo "| program | exec to first mapped window (median of $runs) | peak RSS (median) |"
-echo "|---|---|---|"
-printf '| static FLTK floor window | %.1f ms | %.1f MiB |\n' "$floor_ms" "$(echo "$floor_kb" | awk '{ print $1 / 1024 }')"
-printf '| lvrd_install welcome dialog | %.1f ms | %.1f MiB |\n' "$installer_ms" "$(echo "$installer_kb" | awk '{ print $1 / 1024 }')"
-printf '| ratio (goal at most 1.3) | %.2f | %.2f |\n' \
-  "$(awk -v a="$installer_ms" -v b="$floor_ms" 'BEGIN { print a / b }')" \
-  "$(awk -v a="$installer_kb" -v b="$floor_kb" 'BEGIN { print a / b }')"
+. "$(dirname "$0")/../side_by_side.sh"
+side_by_side "$work" "$runs" "exec to first mapped window" "static FLTK floor window"

@@ -1,0 +1,31 @@
+# Sourced by the start-up benchmarks. side_by_side WORK RUNS WHAT FLOOR runs
+# the caller's run_installer and run_floor (each prints "MS KIB"), alternated
+# so that both see the same machine, one warm-up each, and prints a Markdown
+# table of medians and ratios: WHAT names the time, FLOOR the floor program.
+side_by_side() {
+  _work=$1 _runs=$2 _what=$3 _floor=$4
+  run_installer >/dev/null
+  run_floor >/dev/null
+  _i=0
+  while [ "$_i" -lt "$_runs" ]; do
+    run_installer >>"$_work/installer"
+    run_floor >>"$_work/floor"
+    _i=$((_i + 1))
+  done
+  installer_ms=$(cut -d' ' -f1 "$_work/installer" | _median)
+  floor_ms=$(cut -d' ' -f1 "$_work/floor" | _median)
+  installer_kb=$(cut -d' ' -f2 "$_work/installer" | _median)
+  floor_kb=$(cut -d' ' -f2 "$_work/floor" | _median)
+
+  echo "| program | $_what (median of $_runs) | peak RSS (median) |"
+  echo "|---|---|---|"
+  printf '| %s | %.1f ms | %.1f MiB |\n' "$_floor" "$floor_ms" "$(echo "$floor_kb" | awk '{ print $1 / 1024 }')"
+  printf '| lvrd_install welcome dialog | %.1f ms | %.1f MiB |\n' "$installer_ms" "$(echo "$installer_kb" | awk '{ print $1 / 1024 }')"
+  printf '| ratio (goal at most 1.3) | %.2f | %.2f |\n' \
+    "$(awk -v a="$installer_ms" -v b="$floor_ms" 'BEGIN { print a / b }')" \
+    "$(awk -v a="$installer_kb" -v b="$floor_kb" 'BEGIN { print a / b }')"
+}
+
+_median() {
+  sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
