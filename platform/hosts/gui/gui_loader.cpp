@@ -33,18 +33,17 @@ std::unique_ptr<Host> CreateGuiHost(HostStartError& error) {
   static void* module = nullptr;
   static std::string load_error;
   if (!module && load_error.empty()) {
-    std::string path = ProgramDirectory() + "/" LVRD_GUI_MODULE_NAME;
+    std::string path = ProgramDirectory() + "/" + kGuiModuleName;
     module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
       const char* reason = dlerror();
       load_error = reason ? reason : path;
     }
   }
-  auto entry = module ? reinterpret_cast<GuiModuleEntry>(dlsym(module, LVRD_GUI_MODULE_ENTRY)) : nullptr;
+  auto entry = module ? reinterpret_cast<GuiModuleEntry>(dlsym(module, kGuiModuleEntry)) : nullptr;
   if (!entry) {
-    error = {"LVRD_UI=gui: the gui host cannot be loaded (" +
-                 (load_error.empty() ? std::string("no entry point in " LVRD_GUI_MODULE_NAME) : load_error) + ")",
-             2};
+    std::string reason = load_error.empty() ? std::string("no entry point in ") + kGuiModuleName : load_error;
+    error = {"LVRD_UI=gui: the gui host cannot be loaded (" + reason + ")", 2};
     return nullptr;
   }
   return std::unique_ptr<Host>(entry(&error));

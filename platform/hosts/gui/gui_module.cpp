@@ -1,4 +1,5 @@
-// The gui module's entry point; the program resolves it by name.
+// The gui module's entry point; the program resolves it by name, so its
+// name is kGuiModuleEntry.
 #include "platform/hosts/gui/gui_module.h"
 
 #include "platform/hosts/gui/gui_host.h"

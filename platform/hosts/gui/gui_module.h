@@ -5,8 +5,13 @@
 
 #include "platform/framework/application.h"
 
+namespace lvrd {
+
 // File name of the module, looked for next to the program.
-#define LVRD_GUI_MODULE_NAME "lvrd_install_gui.so"
-// Its one entry point: a new gui host, or null after filling `error`.
-#define LVRD_GUI_MODULE_ENTRY "lvrd_gui_module_create_host"
-using GuiModuleEntry = lvrd::Host* (*)(lvrd::HostStartError* error);
+inline constexpr char kGuiModuleName[] = "lvrd_install_gui.so";
+// Its one entry point, by this name: a new gui host, or null after filling
+// `error`.
+inline constexpr char kGuiModuleEntry[] = "lvrd_gui_module_create_host";
+using GuiModuleEntry = Host* (*)(HostStartError* error);
+
+}  // namespace lvrd
