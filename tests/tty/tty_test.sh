@@ -164,17 +164,25 @@ if wait_for "$welcome"; then
   else fail "edit text"; fi
 else fail "no welcome dialog"; fi
 
-new_case "the terminal is restored after SIGTERM"
-tmux -L "$socket" new-session -d -s main -x 100 -y 30 "cd '$work/case' && exec bash --norc --noprofile"
-keys "stty sane; PS1='READY> '; clear" Enter
-wait_for "READY>" || fail "no shell"
-keys "env TERM=xterm LVRD_UI=tty LVRD_DRIVE_C='$work/case/c' LC_ALL=ja_JP.UTF-8 sh -c 'echo \$\$ > pid; exec ./lvrd_install'; echo STATUS=\$?" Enter
-if wait_for "$welcome"; then
-  kill -TERM "$(cat "$work/case/pid")"
-  wait_for "STATUS=143" || fail "no status 143"
-  keys "stty -a | tr ' ;' '\n\n' | grep -x -e icanon -e echo | tr '\n' ' '; echo MODES" Enter
-  wait_for "icanon echo MODES" && pass || fail "terminal modes not restored"
-else fail "no welcome dialog"; fi
+# An ending signal, a hang-up and a crash: each leaves a usable shell, in
+# cooked mode with echo, off the dialog's screen.
+for ending in TERM:143 HUP:129 SEGV:139; do
+  signal=${ending%:*}
+  expected=${ending#*:}
+  new_case "the terminal is restored after SIG$signal"
+  tmux -L "$socket" new-session -d -s main -x 100 -y 30 "cd '$work/case' && exec bash --norc --noprofile"
+  keys "stty sane; PS1='READY> '; clear" Enter
+  wait_for "READY>" || fail "no shell"
+  keys "env TERM=xterm LVRD_UI=tty LVRD_DRIVE_C='$work/case/c' LC_ALL=ja_JP.UTF-8 sh -c 'echo \$\$ > pid; exec ./lvrd_install'; echo STATUS=\$?" Enter
+  if wait_for "$welcome"; then
+    kill -"$signal" "$(cat "$work/case/pid")"
+    wait_for "STATUS=$expected" || fail "no status $expected"
+    keys "stty -a | tr ' ;' '\n\n' | grep -x -e icanon -e echo | tr '\n' ' '; echo MODES" Enter
+    if ! wait_for "icanon echo MODES"; then fail "terminal modes not restored"
+    elif screen | grep -qF "$welcome"; then fail "the dialog is still on the screen"
+    else pass; fi
+  else fail "no welcome dialog"; fi
+done
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
