@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_installer.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -17,27 +18,13 @@ using lvrd::testing::InstallerRun;
 using lvrd::testing::InstallerSandbox;
 using lvrd::testing::OpenedDialogs;
 using lvrd::testing::OpenedText;
-
-class Mount {
- public:
-  Mount(const std::string& dir, const std::string& options, unsigned long flags = 0) : dir_(dir) {
-    mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", flags, options.c_str()) == 0;
-  }
-  ~Mount() {
-    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string dir_;
-  bool mounted_;
-};
+using lvrd::testing::TmpfsMount;
 
 TEST(Faults, ReadOnlyParentDirectory) {
   InstallerSandbox box;
   box.WriteFile("ro/.keep", "");
   // Read-only for root too, unlike a directory without write permission.
-  Mount ro(box.Path("ro"), "size=100m", MS_RDONLY);
+  TmpfsMount ro(box.Path("ro"), "size=100m", MS_RDONLY);
   if (!ro.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   InstallerRun run = box.Run("102 ok\n105 ok=D:\\app\n131 ok\n131 cancel\n130 ok\n",
                              {{"LVRD_DRIVE_D", box.Path("ro")}});
@@ -52,7 +39,7 @@ TEST(Faults, FileSystemFullWhileWritingZelenv) {
   box.WriteRecordingBatch(0);
   box.WriteFile("full/.keep", "");
   // Room for the space check and the directory, no inode left for zelenv.
-  Mount full(box.Path("full"), "size=100m,nr_inodes=2");
+  TmpfsMount full(box.Path("full"), "size=100m,nr_inodes=2");
   if (!full.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   InstallerRun run = box.Run("102 ok\n105 ok=D:\\app\n131 ok\n130 ok\n", {{"LVRD_DRIVE_D", box.Path("full")}});
   EXPECT_EQ(run.status, 1) << run.stderr_text;

@@ -10,6 +10,7 @@
 
 #include "platform/text/cp932.h"
 #include "tests/support/run_installer.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -141,28 +142,12 @@ TEST(Install, DriveChecks) {
   }
 }
 
-// A tmpfs of a known size; null when this machine will not mount one.
-class Tmpfs {
- public:
-  Tmpfs(const std::string& dir, const std::string& size) : dir_(dir) {
-    mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
-  }
-  ~Tmpfs() {
-    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-};
-
 TEST(Install, FreeSpaceShortAndEnough) {
   InstallerSandbox box;
   box.WriteRecordingBatch(0);
   box.WriteFile("small/.keep", "");
   box.WriteFile("large/.keep", "");
-  Tmpfs small(box.Path("small"), "40m"), large(box.Path("large"), "60m");
+  lvrd::testing::TmpfsMount small(box.Path("small"), "size=40m"), large(box.Path("large"), "size=60m");
   if (!small.mounted() || !large.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   InstallerRun run = box.Run(
       "102 ok\n105 ok=D:\\app\n131 ok\n130 ok\n105 ok=E:\\app\n131 ok\n132 ok\n106 ok\n",

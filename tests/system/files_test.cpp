@@ -12,6 +12,7 @@
 #include "platform/system/fakes/temporary_drive.h"
 #include "platform/system/system.h"
 #include "platform/text/cp932.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace lvrd {
 namespace {
@@ -145,23 +146,11 @@ TEST_F(FilesTest, FullDeviceShowsAtClose) {
   EXPECT_EQ(errno, ENOSPC);
 }
 
-// A 64 KiB tmpfs at `path` for as long as it lives; `error` says why not.
-struct SmallTmpfs {
-  explicit SmallTmpfs(std::string where) : path(std::move(where)) {
-    if (mkdir(path.c_str(), 0755) != 0 || mount("lvrd_test", path.c_str(), "tmpfs", 0, "size=64k") != 0)
-      error = std::strerror(errno);
-  }
-  ~SmallTmpfs() {
-    if (error.empty()) umount2(path.c_str(), MNT_DETACH);
-  }
-  std::string path;
-  std::string error;
-};
-
 // A real file system that is full: a tiny tmpfs filled to the brim.
 TEST_F(FilesTest, FullFileSystemShowsAtClose) {
-  SmallTmpfs small(OnDisk("small"));
-  if (!small.error.empty()) GTEST_SKIP() << "cannot mount a tmpfs here: " << small.error;
+  ASSERT_EQ(mkdir(OnDisk("small").c_str(), 0755), 0);
+  testing::TmpfsMount small(OnDisk("small"), "size=64k");
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << small.error();
 
   {
     std::ofstream filler(OnDisk("small/filler"), std::ios::binary);
@@ -177,8 +166,9 @@ TEST_F(FilesTest, FullFileSystemShowsAtClose) {
 }
 
 TEST_F(FilesTest, FreeSpaceOfTheSmallDiskIsTiny) {
-  SmallTmpfs small(OnDisk("small"));
-  if (!small.error.empty()) GTEST_SKIP() << "cannot mount a tmpfs here: " << small.error;
+  ASSERT_EQ(mkdir(OnDisk("small").c_str(), 0755), 0);
+  testing::TmpfsMount small(OnDisk("small"), "size=64k");
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << small.error();
 
   RealSystemServices real({{"LVRD_DRIVE_S", OnDisk("small")}});
   ScopedSystemServices scope(real.Services());
