@@ -1,7 +1,18 @@
-# Sourced by the start-up benchmarks. side_by_side WORK RUNS WHAT FLOOR runs
+# Sourced by the start-up benchmarks.
+#
+# side_by_side WORK RUNS WHAT FLOOR runs
 # the caller's run_installer and run_floor (each prints "MS KIB"), alternated
 # so that both see the same machine, one warm-up each, and prints a Markdown
 # table of medians and ratios: WHAT names the time, FLOOR the floor program.
+# require_built SCRIPT PROGRAM...: exits 2 naming the first one not built.
+require_built() {
+  _script=$1
+  shift
+  for _program; do
+    [ -x "$_program" ] || { echo "$_script: $_program not built" >&2; exit 2; }
+  done
+}
+
 side_by_side() {
   _work=$1 _runs=$2 _what=$3 _floor=$4
   run_installer >/dev/null

@@ -8,15 +8,14 @@
 # BUILD_DIR (default build/) holds lvrd_install and bench/gui/; a Release
 # build gives the numbers worth quoting.
 set -eu
+. "$(dirname "$0")/../side_by_side.sh"
 
 build=${1:-build}
 runs=${2:-15}
 installer=$build/lvrd_install
 floor=$build/bench/gui/lvrd_bench_floor_window
 timer=$build/bench/gui/lvrd_bench_first_map
-for program in "$installer" "$floor" "$timer"; do
-  [ -x "$program" ] || { echo "first_window.sh: $program not built" >&2; exit 2; }
-done
+require_built first_window.sh "$installer" "$floor" "$timer"
 command -v Xvfb >/dev/null || { echo "first_window.sh: Xvfb is not installed" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -43,5 +42,4 @@ run_floor() {
   "$timer" "$floor"
 }
 
-. "$(dirname "$0")/../side_by_side.sh"
 side_by_side "$work" "$runs" "exec to first mapped window" "static FLTK floor window"

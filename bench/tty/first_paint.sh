@@ -8,15 +8,14 @@
 # BUILD_DIR (default build/) holds lvrd_install and bench/tty/; a Release
 # build gives the numbers worth quoting.
 set -eu
+. "$(dirname "$0")/../side_by_side.sh"
 
 build=${1:-build}
 runs=${2:-15}
 installer=$build/lvrd_install
 floor=$build/bench/tty/lvrd_bench_floor_box
 timer=$build/bench/tty/lvrd_bench_first_paint
-for program in "$installer" "$floor" "$timer"; do
-  [ -x "$program" ] || { echo "first_paint.sh: $program not built" >&2; exit 2; }
-done
+require_built first_paint.sh "$installer" "$floor" "$timer"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
@@ -32,5 +31,4 @@ run_floor() {
   "$timer" "$marker" "$floor"
 }
 
-. "$(dirname "$0")/../side_by_side.sh"
 side_by_side "$work" "$runs" "exec to first full paint" "ncursesw floor box"
