@@ -19,16 +19,12 @@
 namespace {
 
 using lvrd::guitest::AnalyseText;
+using lvrd::guitest::Area;
+using lvrd::guitest::ScreenshotPath;
 using lvrd::guitest::GreyImage;
 using lvrd::guitest::InstallerSession;
 using lvrd::guitest::TextShapes;
 using lvrd::guitest::VirtualScreen;
-
-std::string ScreenshotPath(const std::string& name) {
-  std::string dir = std::string(LVRD_BINARY_DIR) + "/tests/gui/screenshots";
-  std::filesystem::create_directories(dir);
-  return dir + "/" + name + ".png";
-}
 
 int VisibleCharacters(const std::string& utf8) {
   int count = 0;
@@ -37,19 +33,11 @@ int VisibleCharacters(const std::string& utf8) {
   return count;
 }
 
-struct Area {
-  int x, y, w, h;
-};
-
 // The screen area of a control, from the dialog's size in the screenshot
 // (the window is the client area: there is no window manager frame).
 Area ControlArea(const lvrd::DialogTemplate& dialog, const lvrd::ControlTemplate& control,
                  const GreyImage& image) {
-  double base_x = std::round(4.0 * image.width / dialog.cx);
-  double base_y = std::round(8.0 * image.height / dialog.cy);
-  auto px = [&](int units, double base, int per) { return static_cast<int>(std::lround(units * base / per)); };
-  Area area{px(control.x, base_x, 4), px(control.y, base_y, 8), px(control.cx, base_x, 4),
-            px(control.cy, base_y, 8)};
+  Area area = lvrd::guitest::ControlArea(dialog, control, image.width, image.height);
   // Keep frames and focus dots out of the text area.
   int inset = control.IsPushButton() ? 6 : control.control_class == lvrd::ControlClass::Edit ? 3 : 0;
   return Area{area.x + inset, area.y + inset, area.w - 2 * inset, area.h - 2 * inset};

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include "platform/framework/resources.h"
 
 namespace lvrd::guitest {
 namespace {
@@ -69,6 +72,20 @@ const char kRecordingBatch[] =
     "exit 0\n";
 
 }  // namespace
+
+std::string ScreenshotPath(const std::string& name) {
+  std::string dir = std::string(LVRD_BINARY_DIR) + "/tests/gui/screenshots";
+  std::filesystem::create_directories(dir);
+  return dir + "/" + name + ".png";
+}
+
+Area ControlArea(const DialogTemplate& dialog, const ControlTemplate& control, int width, int height) {
+  double base_x = std::round(4.0 * width / dialog.cx);
+  double base_y = std::round(8.0 * height / dialog.cy);
+  auto px = [&](int units, double base, int per) { return static_cast<int>(std::lround(units * base / per)); };
+  return Area{px(control.x, base_x, 4), px(control.y, base_y, 8), px(control.cx, base_x, 4),
+              px(control.cy, base_y, 8)};
+}
 
 int RunTool(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
             std::string* output) {
@@ -339,6 +356,32 @@ bool InstallerSession::Screenshot(const std::string& window, const std::string& 
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+bool InstallerSession::Geometry(const std::string& window, WindowGeometry& geometry) const {
+  std::string output;
+  if (RunTool({"xdotool", "getwindowgeometry", "--shell", window}, ToolEnv(), &output) != 0) return false;
+  std::map<std::string, int> values;
+  std::stringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+  }
+  if (!values.count("WIDTH")) return false;
+  geometry = {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+  return true;
+}
+
+std::vector<std::string> InstallerSession::VisibleWindows(const std::string& name) const {
+  std::string output;
+  RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, ToolEnv(), &output);
+  std::vector<std::string> windows;
+  std::stringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line))
+    if (!line.empty()) windows.push_back(line);
+  return windows;
 }
 
 bool LoadGrey(const std::string& png, GreyImage& image) {

@@ -10,7 +10,24 @@
 #include <string>
 #include <vector>
 
+namespace lvrd {
+struct ControlTemplate;
+struct DialogTemplate;
+}  // namespace lvrd
+
 namespace lvrd::guitest {
+
+// Where a screenshot called `name` is kept: under the build tree, for a
+// person to look at after the run.
+std::string ScreenshotPath(const std::string& name);
+
+struct Area {
+  int x, y, w, h;
+};
+
+// The area of `control` in a dialog whose client area is `width` x `height`
+// pixels, from the base units that size implies.
+Area ControlArea(const DialogTemplate& dialog, const ControlTemplate& control, int width, int height);
 
 // Runs argv with `env` added to this process's environment and waits; the
 // exit status, or -1 when it could not run. Standard output in `output`.
@@ -32,6 +49,11 @@ class VirtualScreen {
  private:
   pid_t pid_ = -1;
   std::string display_;
+};
+
+// Where a window is on the screen, and its size.
+struct WindowGeometry {
+  int x = 0, y = 0, width = 0, height = 0;
 };
 
 // One run of lvrd_install in a temporary directory of its own.
@@ -75,6 +97,11 @@ class InstallerSession {
   void CloseBox(const std::string& window);
   // Saves a screenshot of `window` as `path` (PNG).
   bool Screenshot(const std::string& window, const std::string& path);
+
+  // The screen position and size of `window`; false when it is not there.
+  bool Geometry(const std::string& window, WindowGeometry& geometry) const;
+  // The mapped windows named `name`, of any program on the display.
+  std::vector<std::string> VisibleWindows(const std::string& name) const;
 
  private:
   std::map<std::string, std::string> ToolEnv() const;

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "platform/hosts/gui/gui_input_method.h"
 #include "platform/text/cp932.h"
 
 namespace lvrd::gui {
@@ -125,6 +126,11 @@ class LineEdit : public Fl_Input {
       : Fl_Input(x, y, w, h), view_(view), id_(id) {
     when(FL_WHEN_CHANGED);
     callback(&LineEdit::Changed, this);
+  }
+
+  int handle(int event) override {
+    if (event == FL_FOCUS) OpenInputMethod(view_);
+    return Fl_Input::handle(event);
   }
 
  private:

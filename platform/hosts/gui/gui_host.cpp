@@ -9,6 +9,7 @@
 
 #include "platform/framework/dialog_window.h"
 #include "platform/hosts/gui/gui_dialog_view.h"
+#include "platform/hosts/gui/gui_input_method.h"
 
 namespace lvrd {
 
@@ -70,7 +71,7 @@ void Place(GuiDialogView& view, DialogWindow& window) {
 }  // namespace
 
 GuiHost::GuiHost(Display* display) : display_(display) {
-  fl_open_display(display_);
+  OpenDisplayWithoutInputMethod(display_);
   dpi_ = ScreenDpi(display_);
   RegisterJapaneseFonts();
   Fl::visible_focus(1);
@@ -85,8 +86,10 @@ std::unique_ptr<Host> GuiHost::Create(HostStartError& error) {
     error = {"LVRD_UI=gui: no X display to open (DISPLAY is not set)", 2};
     return nullptr;
   }
+  std::string previous_locale = PrepareInputLocale();
   Display* display = XOpenDisplay(name);
   if (!display) {
+    RestoreInputLocale(previous_locale);
     error = {std::string("LVRD_UI=gui: cannot open the X display \"") + name + "\"", 2};
     return nullptr;
   }
