@@ -147,6 +147,7 @@ class InstallerModule : public lvrd::ResourceModule {
   const lvrd::IconResource* FindIcon(int id) const override {
     return id == kMainIcon.id ? &kMainIcon : nullptr;
   }
+  const lvrd::IconResource* ProgramIcon() const override { return &kMainIcon; }
   std::string LoadString(UINT id) const override {
     for (const lvrd::StringResource& entry : kStrings)
       if (entry.id == id) return std::string(entry.cp932);

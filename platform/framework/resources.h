@@ -92,6 +92,9 @@ class ResourceModule {
   virtual ~ResourceModule() = default;
   virtual const DialogTemplate* FindDialog(int id) const = 0;
   virtual const IconResource* FindIcon(int id) const = 0;
+  // The icon a desktop shows for the program (its module's first icon), or
+  // null when it has none.
+  virtual const IconResource* ProgramIcon() const { return nullptr; }
   // Empty when there is no such string.
   virtual std::string LoadString(UINT id) const = 0;
 };

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +27,16 @@ using lvrd::guitest::WindowManager;
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   for (const std::string& each : lines)
     if (each == line) return true;
+  return false;
+}
+
+// Waits until the manager has put `window` in `state` (Normal, Iconic).
+bool WaitForState(const InstallerSession& session, const std::string& window, const std::string& state) {
+  auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    if (session.Property(window, "WM_STATE").find("window state: " + state) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   return false;
 }
 
@@ -108,6 +121,146 @@ TEST_F(DesktopTest, JapaneseDirectoryThroughTheInputMethod) {
   std::string zelenv = gui.Read("drive/日本語/zelenv");
   EXPECT_NE(zelenv.find("ZEL_PATH=C:\\\x93\xfa\x96\x7b\x8c\xea"), std::string::npos) << zelenv;
   EXPECT_EQ(gui.Read("batch-args"), "C:\\日本語\nZ:\\usr\\lib\n");
+}
+
+// What a window manager does to the welcome dialog reaches the program as
+// the same answers the keys and the system menu give.
+TEST_F(DesktopTest, ManagerClosesMinimisesAndRestores) {
+  struct Row {
+    const char* name;
+    std::function<void(InstallerSession&, const std::string&)> act;
+    const char* recorded;
+  } rows[] = {
+      {"close box", [](InstallerSession& s, const std::string& w) { s.AskManager(w, "_NET_CLOSE_WINDOW", {"0", "2"}); },
+       "102 close\n130 ok\n"},
+      {"Alt+F4", [](InstallerSession& s, const std::string&) { s.Keys({"alt+F4"}); }, "102 close\n130 ok\n"},
+      {"minimise and restore",
+       [](InstallerSession& s, const std::string& w) {
+         s.Xdotool({"windowminimize", w});
+         ASSERT_TRUE(WaitForState(s, w, "Iconic")) << s.Property(w, "WM_STATE");
+         s.Xdotool({"windowactivate", w});
+         ASSERT_TRUE(WaitForState(s, w, "Normal")) << s.Property(w, "WM_STATE");
+         ASSERT_TRUE(s.WaitForFocus(w));
+         s.Keys({"Escape"});
+       },
+       "102 sys=0xF020\n102 sys=0xF120\n102 esc\n130 ok\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    InstallerSession gui;
+    gui.Start(Display());
+    std::string window = gui.WaitForDialog(102);
+    ASSERT_FALSE(window.empty()) << gui.Stderr();
+    row.act(gui, window);
+    ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
+    gui.Keys({"Return"});
+    EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+    EXPECT_EQ(gui.RecordedAnswers(), row.recorded);
+  }
+}
+
+// The window manager learns what each window is before it first shows it:
+// a dialog with the program's icon and a UTF-8 caption, which it can move,
+// minimise and close but neither resize nor maximise; a full screen it
+// insists on is taken back; the About box stays with its owner.
+TEST_F(DesktopTest, WindowsIntroduceThemselvesToTheManager) {
+  InstallerSession gui;
+  gui.Start(Display());
+  std::string welcome = gui.WaitForDialog(102);
+  ASSERT_FALSE(welcome.empty()) << gui.Stderr();
+  EXPECT_EQ(gui.Property(welcome, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG");
+  EXPECT_EQ(gui.Property(welcome, "WM_NAME"), "WM_NAME(UTF8_STRING) = \"インストール\"");
+  EXPECT_EQ(gui.Property(welcome, "WM_ICON_NAME"), "WM_ICON_NAME(UTF8_STRING) = \"インストール\"");
+  EXPECT_EQ(gui.Property(welcome, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"インストール\"");
+  EXPECT_EQ(gui.Property(welcome, "WM_CLASS"), "WM_CLASS(STRING) = \"lvrd_install\", \"Lvrd_install\"");
+
+  // Width, height, then ARGB pixels, for each size; transparent is 0.
+  std::vector<unsigned long> icon;
+  const lvrd::IconResource* program_icon = res::InstallerResources().ProgramIcon();
+  ASSERT_NE(program_icon, nullptr);
+  for (int size : {32, 16}) {
+    const lvrd::IconImage& image = program_icon->ImageFor(size);
+    ASSERT_EQ(image.width, size);
+    icon.push_back(size);
+    icon.push_back(size);
+    for (std::string_view row : image.rows)
+      for (char pixel : row)
+        icon.push_back(pixel == '.' ? 0 : 0xFF000000ul | lvrd::kIconPalette[std::stoi(std::string(1, pixel), nullptr, 16)]);
+  }
+  EXPECT_EQ(gui.Items(welcome, "_NET_WM_ICON"), icon);
+
+  std::string allowed = gui.Property(welcome, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_NE(allowed.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << allowed;
+  for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+    EXPECT_EQ(allowed.find(action), std::string::npos) << allowed;
+
+  WindowGeometry before, after;
+  ASSERT_TRUE(gui.Geometry(welcome, before));
+  lvrd::guitest::PropertyWatch state(Display(), welcome, "_NET_WM_STATE");
+  gui.AskManager(welcome, "_NET_WM_STATE", {"1", "_NET_WM_STATE_FULLSCREEN", "0", "2"});
+  // Full screen given, then given back.
+  EXPECT_TRUE(state.WaitFor([](const std::vector<std::string>& values) {
+    bool given = false;
+    for (const std::string& value : values) given = given || value.find("FULLSCREEN") != std::string::npos;
+    return given && values.back().find("FULLSCREEN") == std::string::npos;
+  })) << ::testing::PrintToString(state.Values());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (gui.Geometry(welcome, after) && after.width == before.width && after.height == before.height) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+
+  gui.Keys({"shift+F10", "a"});
+  std::string about = gui.WaitForDialog(100);
+  ASSERT_FALSE(about.empty()) << gui.Stderr();
+  char owner[32];
+  std::snprintf(owner, sizeof owner, "0x%lx", std::stoul(welcome));
+  EXPECT_EQ(gui.Property(about, "WM_TRANSIENT_FOR"), std::string("WM_TRANSIENT_FOR(WINDOW): window id # ") + owner);
+  EXPECT_EQ(gui.Property(about, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG");
+  gui.Keys({"Return"});
+  ASSERT_TRUE(gui.WaitForFocus(welcome));
+  gui.Keys({"Escape"});
+  ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+  EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+  EXPECT_EQ(gui.RecordedAnswers(), "102 sys=0x0010\n100 ok\n102 esc\n130 ok\n");
+}
+
+// Alt+Space is the manager's; Shift+F10 and the Menu key still open the
+// program's system menu, at the dialog's top-left corner.
+TEST_F(DesktopTest, SystemMenuByKeyboard) {
+  for (const char* key : {"shift+F10", "Menu"}) {
+    SCOPED_TRACE(key);
+    InstallerSession gui;
+    gui.Start(Display());
+    std::string welcome = gui.WaitForDialog(102);
+    ASSERT_FALSE(welcome.empty()) << gui.Stderr();
+    WindowGeometry dialog;
+    ASSERT_TRUE(gui.Geometry(welcome, dialog));
+    auto before = gui.MappedTopLevels();
+    gui.Keys({key});
+    bool menu_at_corner = false;
+    std::string where = "no menu";
+    for (int attempt = 0; attempt < 100 && !menu_at_corner; ++attempt) {
+      for (const auto& [window, geometry] : gui.MappedTopLevels()) {
+        if (before.count(window)) continue;
+        where = std::to_string(geometry.x) + "," + std::to_string(geometry.y);
+        menu_at_corner = geometry.x == dialog.x && geometry.y == dialog.y;
+      }
+      if (!menu_at_corner) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(menu_at_corner) << "menu at " << where << ", dialog at " << dialog.x << "," << dialog.y;
+    gui.Keys({"a"});
+    ASSERT_FALSE(gui.WaitForDialog(100).empty()) << gui.Stderr();
+    gui.Keys({"Return"});
+    ASSERT_TRUE(gui.WaitForFocus(welcome));
+    gui.Keys({"Escape"});
+    ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
+    gui.Keys({"Return"});
+    EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+    EXPECT_EQ(gui.RecordedAnswers(), "102 sys=0x0010\n100 ok\n102 esc\n130 ok\n");
+  }
 }
 
 }  // namespace

@@ -258,6 +258,48 @@ TEST_F(GuiHostTest, MinimizedWelcomePaintsItsIcon) {
   EXPECT_EQ(gui.RecordedAnswers(), "102 sys=0xF020\n102 sys=0xF120\n102 esc\n130 ok\n");
 }
 
+// The About box's icon grows with the screen's resolution as its text does:
+// the width of what it draws doubles from 96 to 192 dpi.
+TEST_F(GuiHostTest, AboutIconScalesWithResolution) {
+  const lvrd::DialogTemplate& about_box = *res::InstallerResources().FindDialog(100);
+  const lvrd::ControlTemplate& icon = about_box.controls[0];
+  ASSERT_TRUE(icon.IsIcon());
+  std::map<int, int> drawn_width;
+  for (int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    ASSERT_EQ(lvrd::guitest::RunTool({"xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                                      "Xft.dpi:\t" + std::to_string(dpi) + "\n"},
+                                     {{"DISPLAY", Display()}}),
+              0);
+    InstallerSession gui;
+    gui.Start(Display());
+    std::string welcome = gui.WaitForDialog(102);
+    ASSERT_FALSE(welcome.empty()) << gui.Stderr();
+    gui.Keys({"alt+space", "a"});
+    std::string about = gui.WaitForDialog(100);
+    ASSERT_FALSE(about.empty()) << gui.Stderr();
+    std::string path = ScreenshotPath("100_about_" + std::to_string(dpi) + "dpi");
+    GreyImage image;
+    ASSERT_TRUE(gui.Screenshot(about, path) && lvrd::guitest::LoadGrey(path, image));
+    // From the icon's corner to where the first text starts.
+    Area area = lvrd::guitest::ControlArea(about_box, icon, image.width, image.height);
+    Area text = lvrd::guitest::ControlArea(about_box, about_box.controls[1], image.width, image.height);
+    int left = image.width, right = -1;
+    for (int y = area.y; y < std::min(image.height, area.y + text.x); ++y)
+      for (int x = area.x; x < text.x; ++x)
+        if (image.At(x, y) < 110) left = std::min(left, x), right = std::max(right, x);
+    drawn_width[dpi] = right - left + 1;
+    gui.Keys({"Return"});
+    ASSERT_TRUE(gui.WaitForFocus(welcome));
+    gui.Keys({"Escape"});
+    ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
+    gui.Keys({"Return"});
+    EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+  }
+  EXPECT_GT(drawn_width[96], 16);
+  EXPECT_NEAR(drawn_width[192], 2 * drawn_width[96], 2);
+}
+
 TEST(GuiHostStart, WithoutDisplay) {
   struct Row {
     std::map<std::string, std::string> env;

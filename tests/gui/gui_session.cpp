@@ -1,5 +1,6 @@
 #include "tests/gui/gui_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -283,7 +285,10 @@ std::string InstallerSession::WaitForDialog(int idd, int nth) {
       if (line.rfind(marker, 0) == 0) ++opened;
     if (opened >= nth) {
       std::string window = FocusedWindow();
-      if (!window.empty() && window != "0" && window != "1" && !seen_windows_.count(window)) {
+      // Under a window manager the keyboard may rest on one of its windows
+      // for a moment: only a window of this run counts.
+      if (!window.empty() && window != "0" && window != "1" && !seen_windows_.count(window) &&
+          Items(window, "_NET_WM_PID") == std::vector<unsigned long>{static_cast<unsigned long>(pid_)}) {
         seen_windows_.insert(window);
         return window;
       }
@@ -305,6 +310,12 @@ bool InstallerSession::WaitForFocus(const std::string& window) {
     std::this_thread::sleep_for(kPollInterval);
   }
   return false;
+}
+
+void InstallerSession::Xdotool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  RunTool(argv, ToolEnv());
 }
 
 void InstallerSession::Keys(const std::vector<std::string>& keys) {
@@ -358,19 +369,93 @@ bool InstallerSession::Screenshot(const std::string& window, const std::string& 
   return false;
 }
 
-bool InstallerSession::Geometry(const std::string& window, WindowGeometry& geometry) const {
+bool InstallerSession::FramedScreenshot(const std::string& window, const std::string& path) {
+  std::string shot = root_ + "/framed.png";
+  if (RunTool({"import", "-frame", "-window", window, shot}, ToolEnv()) != 0) return false;
+  std::error_code error;
+  std::filesystem::copy_file(shot, path, std::filesystem::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+std::string InstallerSession::Property(const std::string& window, const std::string& name) const {
   std::string output;
-  if (RunTool({"xdotool", "getwindowgeometry", "--shell", window}, ToolEnv(), &output) != 0) return false;
-  std::map<std::string, int> values;
-  std::stringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    size_t equals = line.find('=');
-    if (equals != std::string::npos) values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+  if (RunTool({"xprop", "-id", window, name}, ToolEnv(), &output) != 0) return {};
+  if (output.find("not found") != std::string::npos || output.find("no such atom") != std::string::npos)
+    return {};
+  return Trim(output);
+}
+
+std::vector<unsigned long> InstallerSession::Items(const std::string& window, const std::string& name) const {
+  std::vector<unsigned long> items;
+  ::Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return items;
+  Atom property = XInternAtom(display, name.c_str(), False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, std::strtoul(window.c_str(), nullptr, 10), property, 0, 1 << 20, False,
+                         AnyPropertyType, &type, &format, &count, &left, &data) == Success &&
+      data && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const long* values = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < count; ++i) items.push_back(static_cast<unsigned long>(values[i]) & 0xFFFFFFFFul);
   }
-  if (!values.count("WIDTH")) return false;
-  geometry = {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
-  return true;
+  if (data) XFree(data);
+  XCloseDisplay(display);
+  return items;
+}
+
+void InstallerSession::AskManager(const std::string& window, const std::string& type,
+                                  const std::vector<std::string>& data) {
+  ::Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return;
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::strtoul(window.c_str(), nullptr, 10);
+  event.xclient.message_type = XInternAtom(display, type.c_str(), False);
+  event.xclient.format = 32;
+  for (size_t i = 0; i < data.size() && i < 5; ++i) {
+    bool number = !data[i].empty() && (std::isdigit(static_cast<unsigned char>(data[i][0])) || data[i][0] == '-');
+    event.xclient.data.l[i] = number ? std::atol(data[i].c_str())
+                                     : static_cast<long>(XInternAtom(display, data[i].c_str(), False));
+  }
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XCloseDisplay(display);
+}
+
+std::map<std::string, WindowGeometry> InstallerSession::MappedTopLevels() const {
+  std::map<std::string, WindowGeometry> windows;
+  ::Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return windows;
+  ::Window root = DefaultRootWindow(display), parent = None, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+        windows[std::to_string(children[i])] = {attributes.x, attributes.y, attributes.width, attributes.height};
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(display);
+  return windows;
+}
+
+bool InstallerSession::Geometry(const std::string& window, WindowGeometry& geometry) const {
+  // Asked of the server: xdotool counts a window manager's frame offset twice.
+  ::Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return false;
+  ::Window id = std::strtoul(window.c_str(), nullptr, 10), child = None;
+  XWindowAttributes attributes;
+  int x = 0, y = 0;
+  bool found = XGetWindowAttributes(display, id, &attributes) &&
+               XTranslateCoordinates(display, id, attributes.root, 0, 0, &x, &y, &child);
+  if (found) geometry = {x, y, attributes.width, attributes.height};
+  XCloseDisplay(display);
+  return found;
 }
 
 std::vector<std::string> InstallerSession::VisibleWindows(const std::string& name) const {
@@ -382,6 +467,57 @@ std::vector<std::string> InstallerSession::VisibleWindows(const std::string& nam
   while (std::getline(lines, line))
     if (!line.empty()) windows.push_back(line);
   return windows;
+}
+
+PropertyWatch::PropertyWatch(const std::string& display, const std::string& window, const std::string& name) {
+  display_ = XOpenDisplay(display.c_str());
+  if (!display_) return;
+  window_ = std::strtoul(window.c_str(), nullptr, 10);
+  property_ = XInternAtom(display_, name.c_str(), False);
+  XSelectInput(display_, window_, PropertyChangeMask);
+  XSync(display_, False);
+  ReadValue();
+}
+
+PropertyWatch::~PropertyWatch() {
+  if (display_) XCloseDisplay(display_);
+}
+
+void PropertyWatch::ReadValue() {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  std::string value;
+  if (XGetWindowProperty(display_, window_, property_, 0, 1024, False, XA_ATOM, &type, &format, &count, &left,
+                         &data) == Success &&
+      data && format == 32) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* atom_name = XGetAtomName(display_, atoms[i]);
+      if (!value.empty()) value += ' ';
+      value += atom_name ? atom_name : "?";
+      if (atom_name) XFree(atom_name);
+    }
+  }
+  if (data) XFree(data);
+  values_.push_back(value);
+}
+
+bool PropertyWatch::WaitFor(const std::function<bool(const std::vector<std::string>&)>& done) {
+  if (!display_) return false;
+  auto start = Clock::now();
+  while (!done(values_)) {
+    if (TimedOut(start, 5000)) return false;
+    while (XPending(display_)) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == PropertyNotify && event.xproperty.atom == property_) ReadValue();
+    }
+    pollfd wait_for{ConnectionNumber(display_), POLLIN, 0};
+    poll(&wait_for, 1, 50);
+  }
+  return true;
 }
 
 bool LoadGrey(const std::string& png, GreyImage& image) {

@@ -5,10 +5,13 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+struct _XDisplay;
 
 namespace lvrd {
 struct ControlTemplate;
@@ -83,13 +86,14 @@ class InstallerSession {
   std::string Stderr() const { return Read("stderr"); }
 
   // Waits until dialog `idd` has opened for the n-th time (1-based) and a
-  // window of ours that was not seen before holds the keyboard; its id, or
-  // an empty string on a timeout.
+  // window of this run that was not seen before holds the keyboard; its id,
+  // or an empty string on a timeout.
   std::string WaitForDialog(int idd, int nth = 1);
   // Waits until `window` holds the keyboard again.
   bool WaitForFocus(const std::string& window);
 
   // xdotool on this session's display.
+  void Xdotool(const std::vector<std::string>& arguments);
   void Keys(const std::vector<std::string>& keys);
   void Type(const std::string& utf8);
   void RightClick(const std::string& window, int x, int y);
@@ -97,6 +101,21 @@ class InstallerSession {
   void CloseBox(const std::string& window);
   // Saves a screenshot of `window` as `path` (PNG).
   bool Screenshot(const std::string& window, const std::string& path);
+
+  // Saves a screenshot of `window` with the window manager's frame round it.
+  bool FramedScreenshot(const std::string& window, const std::string& path);
+
+  // Property `name` of `window` as xprop prints it ("NAME(TYPE) = ..."), or
+  // empty when the window has none.
+  std::string Property(const std::string& window, const std::string& name) const;
+  // The 32-bit items of property `name` of `window`.
+  std::vector<unsigned long> Items(const std::string& window, const std::string& name) const;
+  // Sends the root window the client message `type` about `window`, as a
+  // pager or task bar asks the window manager for something; each item of
+  // `data` is a number or the name of an atom.
+  void AskManager(const std::string& window, const std::string& type, const std::vector<std::string>& data);
+  // The top-level windows now mapped, with where they are.
+  std::map<std::string, WindowGeometry> MappedTopLevels() const;
 
   // The screen position and size of `window`; false when it is not there.
   bool Geometry(const std::string& window, WindowGeometry& geometry) const;
@@ -112,6 +131,27 @@ class InstallerSession {
   std::string display_;
   pid_t pid_ = -1;
   std::set<std::string> seen_windows_;
+};
+
+// Every value an atom-list property of a window takes from its creation on
+// (atom names joined by spaces), read from the display directly, so that a
+// state that lasts a moment is seen too.
+class PropertyWatch {
+ public:
+  PropertyWatch(const std::string& display, const std::string& window, const std::string& name);
+  ~PropertyWatch();
+  PropertyWatch(const PropertyWatch&) = delete;
+  PropertyWatch& operator=(const PropertyWatch&) = delete;
+  // Reads changes until `done` holds for the values seen (5 s at most).
+  bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& done);
+  const std::vector<std::string>& Values() const { return values_; }
+
+ private:
+  void ReadValue();
+  ::_XDisplay* display_ = nullptr;
+  unsigned long window_ = 0;
+  unsigned long property_ = 0;
+  std::vector<std::string> values_;
 };
 
 // A screenshot in 8-bit grey.

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "platform/hosts/gui/gui_desktop.h"
 #include "platform/hosts/gui/gui_input_method.h"
 #include "platform/text/cp932.h"
 
@@ -106,12 +107,12 @@ class StaticText : public Fl_Widget {
   int index_;
 };
 
+// The icon at the system's icon size for the screen's resolution.
 class IconStatic : public Fl_Widget {
  public:
-  IconStatic(const IconResource* icon, int x, int y)
-      : Fl_Widget(x, y, kIconSize, kIconSize), icon_(icon) {}
+  IconStatic(const IconResource* icon, int x, int y, int size) : Fl_Widget(x, y, size, size), icon_(icon) {}
   void draw() override {
-    if (icon_) DrawIconImage(icon_->ImageFor(kIconSize), x(), y());
+    if (icon_) DrawIconImage(icon_->ImageFor(kIconSize), x(), y(), w());
   }
 
  private:
@@ -167,27 +168,6 @@ class MessageBox : public Fl_Multiline_Output {
   std::string text_;
 };
 
-}  // namespace
-
-void DrawIconImage(const IconImage& image, int x, int y) {
-  for (int row = 0; row < image.height && row < static_cast<int>(image.rows.size()); ++row) {
-    std::string_view pixels = image.rows[row];
-    for (int column = 0; column < image.width && column < static_cast<int>(pixels.size()); ++column) {
-      char pixel = pixels[column];
-      int index = pixel >= '0' && pixel <= '9'   ? pixel - '0'
-                  : pixel >= 'A' && pixel <= 'F' ? pixel - 'A' + 10
-                  : pixel >= 'a' && pixel <= 'f' ? pixel - 'a' + 10
-                                                 : -1;
-      if (index < 0) continue;
-      std::uint32_t rgb = kIconPalette[index];
-      fl_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8), static_cast<uchar>(rgb));
-      fl_rectf(x + column, y + row, 1, 1);
-    }
-  }
-}
-
-namespace {
-
 // WM_PAINT's surface: the window being drawn.
 class ViewDeviceContext : public DeviceContext {
  public:
@@ -197,7 +177,8 @@ class ViewDeviceContext : public DeviceContext {
     fl_rectf(0, 0, view_.w(), view_.h());
   }
   void DrawIcon(int x, int y, const IconResource& icon) override {
-    DrawIconImage(icon.ImageFor(kIconSize), x, y);
+    // The program places it by the unscaled system metric.
+    DrawIconImage(icon.ImageFor(kIconSize), x, y, kIconSize);
   }
 
  private:
@@ -245,7 +226,8 @@ void GuiDialogView::BuildControls() {
       case ControlClass::Static:
         if (control.IsIcon()) {
           const ResourceModule* resources = CurrentResources();
-          widget = new IconStatic(resources ? resources->FindIcon(control.icon_id) : nullptr, x, y);
+          widget = new IconStatic(resources ? resources->FindIcon(control.icon_id) : nullptr, x, y,
+                                  font_.icon_size);
         } else {
           widget = new StaticText(*this, static_cast<int>(i), x, y, w, h);
         }
@@ -344,7 +326,10 @@ bool GuiDialogView::HandleDialogKey() {
     dialog_.RequestHelp();
     return true;
   }
-  if (alt && key == ' ') {
+  // Alt+Space, and where a window manager keeps that for its own menu,
+  // Shift+F10 or the Menu key: the system menu at the top-left corner.
+  bool shift = (state & FL_SHIFT) != 0;
+  if ((alt && key == ' ') || (shift && !alt && !ctrl && key == FL_F + 10) || key == FL_Menu) {
     ShowSystemMenu(0, 0);
     return true;
   }
@@ -427,6 +412,12 @@ bool GuiDialogView::HandleMoveKey(int key) {
   }
 }
 
+bool GuiDialogView::CanMinimize() const {
+  for (const MenuItem& item : dialog_.SystemMenu().Items())
+    if (!item.IsSeparator() && (item.id & 0xFFF0) == SC_MINIMIZE) return true;
+  return false;
+}
+
 void GuiDialogView::Close() {
   closing_ = true;
   hide();
@@ -448,6 +439,11 @@ int GuiDialogView::handle(int event) {
         dialog_.ChooseSystemCommand(SC_RESTORE);
       }
       break;
+    case FL_FULLSCREEN:
+      // A fixed-size dialog has no full-screen form: when a manager makes it
+      // one anyway, it is asked to take that back.
+      if (fullscreen_active()) fullscreen_off();
+      return 1;
     case FL_PUSH:
       if (moving_) {
         moving_ = false;

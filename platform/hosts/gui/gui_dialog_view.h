@@ -4,9 +4,10 @@
 // one framed, left-aligned statics with their own line breaks, icon statics,
 // the single-line edit scrolling sideways, read-only multi-line boxes that
 // wrap), the dialog keys (Tab and Shift+Tab in template order, Enter, Esc,
-// F1, Alt+Space, Alt+F4), the system menu (also on a right click on the
-// background, or any click while minimised), a keyboard move for SC_MOVE,
-// minimise and restore by the window manager, WM_PAINT after FLTK has drawn.
+// F1, Alt+Space, Shift+F10 and the Menu key, Alt+F4), the system menu (also
+// on a right click on the background, or any click while minimised), a
+// keyboard move for SC_MOVE, minimise and restore by the window manager, its
+// full screen refused, WM_PAINT after FLTK has drawn.
 // Does not implement: access keys in dialog texts, mouse moving or sizing of
 // the frame, a caret in read-only boxes.
 #pragma once
@@ -48,6 +49,8 @@ class GuiDialogView : public Fl_Double_Window {
   void StartKeyboardMove();
   // The host takes the window down; map and unmap events are ours from now.
   void Close();
+  // Whether the system menu offers Minimize, and with it the manager.
+  bool CanMinimize() const;
 
   int handle(int event) override;
   void draw() override;

@@ -38,6 +38,7 @@ DialogFont FontForTemplate(const DialogTemplate& dialog, double dpi) {
   fl_font(font.face, font.size);
   font.units.base_x = BaseXFromLetterWidth(fl_width(kBaseLetters));
   font.units.base_y = fl_height();
+  font.icon_size = MulDiv(32, static_cast<int>(dpi + 0.5), 96);
   return font;
 }
 

@@ -20,6 +20,7 @@ struct DialogFont {
   Fl_Font face = FL_HELVETICA;
   int size = 16;  // pixels
   DialogUnits units;
+  int icon_size = 32;  // the system's icon at this resolution, in pixels
 };
 
 // Registers the two faces; needs the display open.

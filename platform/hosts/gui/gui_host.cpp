@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/framework/dialog_window.h"
+#include "platform/hosts/gui/gui_desktop.h"
 #include "platform/hosts/gui/gui_dialog_view.h"
 #include "platform/hosts/gui/gui_input_method.h"
 
@@ -74,6 +75,8 @@ GuiHost::GuiHost(Display* display) : display_(display) {
   OpenDisplayWithoutInputMethod(display_);
   dpi_ = ScreenDpi(display_);
   RegisterJapaneseFonts();
+  if (const ResourceModule* resources = CurrentResources())
+    if (const IconResource* icon = resources->ProgramIcon()) UseProgramIcon(*icon);
   Fl::visible_focus(1);
   Fl::event_dispatch(DispatchEvent);
 }
@@ -105,7 +108,7 @@ void GuiHost::RunModal(DialogWindow& window) {
   static_cast<GuiWindowData*>(window.host_data.get())->centered = window.IsCentered();
 
   view.set_modal();
-  view.show();
+  ShowOnDesktop(view, WindowKind::Dialog, view.CanMinimize());
   if (!window.IsIconic()) {
     view.wait_for_expose();
     TakeKeyboardFocus(display_, view);
