@@ -13,6 +13,9 @@
 #include "platform/window/dialog_window.h"
 #include "platform/hosts/host_table.h"
 #include "platform/hosts/tty/tty_text.h"
+#include "platform/text/cell_width.h"
+#include "platform/text/line_break.h"
+#include "platform/text/utf8.h"
 #include "platform/hosts/tty/tty_view.h"
 #include "platform/text/cp932.h"
 
@@ -398,10 +401,10 @@ void TtyHost::HandleEditKey(DialogWindow& window, bool function_key, wint_t key)
     changed = true;
   }
   if (!changed) return;
-  window.TypeText(id, text::Utf8ToCp932(EncodeUtf8(edit.Text())));
+  window.TypeText(id, text::Utf8ToCp932(text::EncodeUtf8(edit.Text())));
   // Show what the program now holds: a character CP932 lacks is a '?'.
   data.edit_cp932 = window.ControlText(id);
-  edit.ReplaceTextKeepingCaret(DecodeUtf8(text::Cp932ToUtf8(data.edit_cp932)));
+  edit.ReplaceTextKeepingCaret(text::DecodeUtf8(text::Cp932ToUtf8(data.edit_cp932)));
 }
 
 void TtyHost::HandleBoxKey(DialogWindow& window, bool function_key, wint_t key) {
@@ -481,7 +484,7 @@ void TtyHost::HandleMenuKey(DialogWindow& window, bool function_key, wint_t key)
   const auto& items = window.SystemMenu().Items();
   for (int index = 0; index < static_cast<int>(items.size()); ++index) {
     if (!MenuItemEnabled(window, index)) continue;
-    MenuLabel label = ParseMenuLabel(DecodeUtf8(text::Cp932ToUtf8(items[index].text)));
+    MenuLabel label = ParseMenuLabel(text::DecodeUtf8(text::Cp932ToUtf8(items[index].text)));
     if (label.access_index < 0) continue;
     if (std::towlower(label.text[label.access_index]) == std::towlower(static_cast<wint_t>(key))) {
       pick(index);
