@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/framework/transcript.h"
 #include "platform/text/cp932.h"
 
 namespace crt {
@@ -85,6 +84,9 @@ FILE* fopen(const char* path, const char* mode) {
     return nullptr;
   }
   std::string_view mode_text = mode;
+  // "x" last, as C11 has it: fail when the file exists.
+  bool exclusive = !mode_text.empty() && mode_text.back() == 'x';
+  if (exclusive) mode_text.remove_suffix(1);
   bool text_mode;
   if (mode_text == "w" || mode_text == "wt") {
     text_mode = true;
@@ -94,7 +96,7 @@ FILE* fopen(const char* path, const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  auto file = lvrd::CurrentSystemServices().files->CreateForWriting(path);
+  auto file = lvrd::CurrentSystemServices().files->CreateForWriting(path, exclusive);
   if (!file) return nullptr;
   return new FILE{std::move(file), text_mode};
 }
@@ -142,9 +144,10 @@ int fclose(FILE* file) {
 
 int system(const char* command) {
   if (!command) return 1;
-  int status = lvrd::CurrentSystemServices().commands->Run(command);
-  lvrd::CurrentTranscript().CommandRan(lvrd::text::Cp932ToUtf8(command), status);
-  return status;
+  lvrd::CommandResult result = lvrd::CurrentSystemServices().commands->Run(command);
+  if (lvrd::CommandObserver* observer = lvrd::CurrentCommandObserver())
+    observer->CommandRan(command, result);
+  return result.status;
 }
 
 }  // namespace crt

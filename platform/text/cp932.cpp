@@ -8,35 +8,17 @@
 namespace lvrd::text {
 namespace {
 
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is malformed.
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b0 = byte(i);
-  size_t need;
-  if (b0 < 0x80) return 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) need = 2;
-  else if (b0 >= 0xE0 && b0 <= 0xEF) need = 3;
-  else if (b0 >= 0xF0 && b0 <= 0xF4) need = 4;
-  else return 0;
-  if (i + need > s.size()) return 0;
-  for (size_t k = 1; k < need; ++k)
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  unsigned char b1 = byte(i + 1);
-  if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
-  if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogate
-  if (b0 == 0xF0 && b1 < 0x90) return 0;  // overlong
-  if (b0 == 0xF4 && b1 >= 0x90) return 0;  // above U+10FFFF
-  return need;
-}
-
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)), error_(errno) {}
   ~Converter() {
     if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
+
+  bool IsOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  int OpenError() const { return error_; }
 
   // Converts one whole unit of input; false when iconv refuses it.
   bool ConvertUnit(std::string_view in, std::string& out) {
@@ -55,25 +37,8 @@ class Converter {
 
  private:
   iconv_t cd_;
+  int error_;
 };
-
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
@@ -81,17 +46,6 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
 bool IsLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-size_t ByteLength(const char* cp932) { return cp932 ? std::strlen(cp932) : 0; }
-
-bool IsValidUtf8(std::string_view utf8) {
-  for (size_t i = 0; i < utf8.size();) {
-    size_t n = Utf8SequenceLength(utf8, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
 }
 
 // Converting one character at a time keeps the '?' rule exact and independent
@@ -110,6 +64,16 @@ Converter& ToUtf8() {
 }
 
 }  // namespace
+
+bool ConvertersAvailable(std::string& why) {
+  for (Converter* converter : {&ToCp932(), &ToUtf8()}) {
+    if (converter->IsOpen()) continue;
+    why = std::string("the C library cannot convert between CP932 and UTF-8 (iconv_open: ") +
+          std::strerror(converter->OpenError()) + "); its gconv modules may be missing";
+    return false;
+  }
+  return true;
+}
 
 std::string Utf8ToCp932(std::string_view utf8) {
   Converter& to_cp932 = ToCp932();
@@ -167,17 +131,5 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 }
 
 std::string Utf16ToCp932(std::u16string_view utf16) { return Utf8ToCp932(Utf16ToUtf8(utf16)); }
-
-std::string::size_type FindSeparator(std::string_view cp932, std::string::size_type from) {
-  for (size_t i = from; i < cp932.size(); ++i) {
-    auto b = static_cast<unsigned char>(cp932[i]);
-    if (IsLeadByte(b) && i + 1 < cp932.size()) {
-      ++i;
-      continue;
-    }
-    if (b == '\\') return i;
-  }
-  return std::string::npos;
-}
 
 }  // namespace lvrd::text

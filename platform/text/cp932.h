@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/utf8.h"
+
 namespace lvrd::text {
 
 // UTF-8 -> CP932. Each character CP932 cannot hold, and each byte of invalid
@@ -25,14 +27,9 @@ std::string Utf16ToCp932(std::u16string_view utf16);
 // True for a byte that starts a double-byte CP932 character.
 bool IsLeadByte(unsigned char byte);
 
-// Length in bytes up to the first NUL, as the program counts it.
-size_t ByteLength(const char* cp932);
-
-// True when `utf8` is well-formed UTF-8 (no overlongs, no surrogates).
-bool IsValidUtf8(std::string_view utf8);
-
-// Splits CP932 text on backslashes that are separators, never on a 0x5C that
-// is the second byte of a double-byte character.
-std::string::size_type FindSeparator(std::string_view cp932, std::string::size_type from = 0);
+// Opens the converters the functions above use (glibc's iconv modules for
+// CP932). False, and `why` in words, when this system cannot: every Japanese
+// character would otherwise become '?', so a program checks this at start.
+bool ConvertersAvailable(std::string& why);
 
 }  // namespace lvrd::text

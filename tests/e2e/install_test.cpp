@@ -186,11 +186,12 @@ TEST(Install, BatchFailuresAbortAndKeepWhatWasMade) {
     const char* name;
     std::string batch;  // empty: no batch at all
     int status;
+    std::string cause;  // what the run line adds about it
   };
   const Row rows[] = {
-      {"exit 1", "#!/bin/sh\nexit 1\n", 1},
-      {"missing", "", 127},
-      {"killed", "#!/bin/sh\nkill -KILL $$\n", 137},
+      {"exit 1", "#!/bin/sh\nexit 1\n", 1, ""},
+      {"missing", "", 127, R"(,"error":"ENOENT")"},
+      {"killed", "#!/bin/sh\nkill -KILL $$\n", 137, ""},
   };
   for (const Row& row : rows) {
     InstallerSandbox box;
@@ -200,7 +201,7 @@ TEST(Install, BatchFailuresAbortAndKeepWhatWasMade) {
     EXPECT_EQ(OpenedDialogs(run.transcript), Ids({102, 105, 132, 130})) << row.name;
     EXPECT_EQ(OpenedText(run.transcript, 130), kBatchReason) << row.name;
     EXPECT_EQ(box.ReadFile("drive/Lumivard/zelenv"), kZelenvForLumivard) << row.name;
-    std::string run_line = R"("status":)" + std::to_string(row.status) + "}";
+    std::string run_line = R"("status":)" + std::to_string(row.status) + row.cause + "}";
     bool saw = false;
     for (const std::string& line : run.transcript)
       saw |= line.find(R"("event":"run")") != std::string::npos && line.find(run_line) != std::string::npos;
@@ -309,7 +310,8 @@ TEST(SampleMedia, CopyBatchFailsClearly) {
       {"", "usage"},
       {"'C:\\absent' 'Z:\\usr\\lib'", "does not exist"},
       {"'Q:\\x' 'Z:\\usr\\lib'", "not mapped"},
-      {"'C:\\..\\etc' 'Z:\\usr\\lib'", "climbs"},
+      // '..' never climbs above the drive: C:\..\etc is the drive's own etc.
+      {"'C:\\..\\etc' 'Z:\\usr\\lib'", "does not exist: " + box.DriveC() + "/etc"},
       {"relative 'Z:\\usr\\lib'", "not an absolute Windows path"},
   };
   for (const Row& row : rows) {
@@ -320,6 +322,17 @@ TEST(SampleMedia, CopyBatchFailsClearly) {
   // A directory without zelenv was not made by the installer: refused.
   std::filesystem::create_directory(box.Path("drive/bare"));
   EXPECT_NE(Capture(batch + "'C:\\bare' 'Z:\\usr\\lib' 2>&1").find("zelenv is missing"), std::string::npos);
+}
+
+// The sample batch resolves '..' as the installer does, so a path the
+// installer accepted installs where the installer made the directory.
+TEST(Unattended, BatchResolvesDotDotLikeTheInstaller) {
+  InstallerSandbox box;
+  CopyMedia(box);
+  InstallerRun run = box.Run("102 ok\n105 ok=C:\\a\\..\\..\\Lumi\n132 ok\n106 ok\n");
+  EXPECT_EQ(run.status, 0) << run.stderr_text << run.stdout_text;
+  EXPECT_TRUE(box.Exists("drive/Lumi/zelenv"));
+  EXPECT_TRUE(box.Exists("drive/Lumi/lumivard"));
 }
 
 }  // namespace

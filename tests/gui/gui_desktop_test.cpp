@@ -18,6 +18,8 @@
 namespace {
 
 using lvrd::guitest::Area;
+using lvrd::guitest::GreyImage;
+using lvrd::guitest::WaitForPicture;
 using lvrd::guitest::InputMethodServer;
 using lvrd::guitest::InstallerSession;
 using lvrd::guitest::VirtualScreen;
@@ -140,10 +142,17 @@ TEST_F(DesktopTest, ManagerClosesMinimisesAndRestores) {
          ASSERT_TRUE(WaitForState(s, w, "Iconic")) << s.Property(w, "WM_STATE");
          s.Xdotool({"windowactivate", w});
          ASSERT_TRUE(WaitForState(s, w, "Normal")) << s.Property(w, "WM_STATE");
+         // Restored for the program too: it paints the dialog, not its icon.
+         const lvrd::DialogTemplate& welcome = *res::InstallerResources().FindDialog(102);
+         EXPECT_TRUE(WaitForPicture(s, w, "102_restored_by_manager", [&](const GreyImage& image) {
+           Area button = lvrd::guitest::ControlArea(welcome, welcome.controls[0], image.width, image.height);
+           return lvrd::guitest::AnalyseText(image, button.x + 6, button.y + 6, button.w - 12, button.h - 12).shapes > 0;
+         }));
          ASSERT_TRUE(s.WaitForFocus(w));
          s.Keys({"Escape"});
        },
-       "102 sys=0xF020\n102 sys=0xF120\n102 esc\n130 ok\n"},
+       // Window management is not recorded.
+       "102 esc\n130 ok\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -25,6 +25,7 @@ using lvrd::guitest::GreyImage;
 using lvrd::guitest::InstallerSession;
 using lvrd::guitest::TextShapes;
 using lvrd::guitest::VirtualScreen;
+using lvrd::guitest::WaitForPicture;
 
 int VisibleCharacters(const std::string& utf8) {
   int count = 0;
@@ -67,19 +68,6 @@ void ExpectDialogDrawn(InstallerSession& session, const std::string& window, int
     EXPECT_GE(shapes.distinct * 2, shapes.shapes);
     EXPECT_LE(shapes.boxes * 4, shapes.shapes);
   }
-}
-
-// Takes screenshots of `window` until `test` holds for one (5 s at most).
-bool WaitForPicture(InstallerSession& session, const std::string& window, const std::string& name,
-                    const std::function<bool(const GreyImage&)>& test) {
-  std::string path = ScreenshotPath(name);
-  auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
-    GreyImage image;
-    if (session.Screenshot(window, path) && lvrd::guitest::LoadGrey(path, image) && test(image)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
@@ -255,7 +243,8 @@ TEST_F(GuiHostTest, MinimizedWelcomePaintsItsIcon) {
   ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
   gui.Keys({"Return"});
   EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
-  EXPECT_EQ(gui.RecordedAnswers(), "102 sys=0xF020\n102 sys=0xF120\n102 esc\n130 ok\n");
+  // Window management changes nothing a replay could check: not recorded.
+  EXPECT_EQ(gui.RecordedAnswers(), "102 esc\n130 ok\n");
 }
 
 // The About box's icon grows with the screen's resolution as its text does:
@@ -350,7 +339,7 @@ TEST(GuiHostStart, WithoutItsModule) {
       EXPECT_NE(session.Stderr().find(row.says), std::string::npos) << session.Stderr();
       EXPECT_TRUE(session.Transcript().empty());
     } else {
-      EXPECT_EQ(session.Transcript().size(), 4u) << session.Stderr();
+      EXPECT_EQ(session.Transcript().size(), 5u) << session.Stderr();  // four dialog events, the end
     }
   }
 }

@@ -1,7 +1,12 @@
 // The gui host's layout rules, without a display.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "platform/hosts/gui/gui_layout.h"
+#include "platform/text/line_break.h"
+#include "platform/text/utf8.h"
+#include "tests/text/line_break_table.h"
 
 namespace {
 
@@ -17,7 +22,7 @@ TEST(GuiLayout, MulDivRoundsToNearest) {
       {-5, 3, 2, -8},   {7, 1, 2, 4},     {1, 1, 3, 0},     {0, 9, 4, 0},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(lvrd::gui::MulDiv(row.a, row.b, row.c), row.expected) << row.a << "*" << row.b << "/" << row.c;
+    EXPECT_EQ(::MulDiv(row.a, row.b, row.c), row.expected) << row.a << "*" << row.b << "/" << row.c;
 }
 
 TEST(GuiLayout, DialogUnitsFromBaseUnits) {
@@ -86,6 +91,19 @@ TEST(GuiLayout, BreakLines) {
   };
   for (const Row& row : rows)
     EXPECT_EQ(BreakLines(row.text, row.width, FixedWidth), row.expected) << row.text;
+}
+
+TEST(GuiLayout, BreaksWhereTheTerminalBreaks) {
+  // Cell widths come from LC_CTYPE, as on a terminal in a UTF-8 locale.
+  ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8"));
+  for (const lvrd::text::LineBreakRow& row : lvrd::text::LineBreakTable()) {
+    std::vector<std::string> terminal;
+    for (const std::u32string& line :
+         lvrd::text::BreakLinesInCells(lvrd::text::DecodeUtf8(row.text), row.cells))
+      terminal.push_back(lvrd::text::EncodeUtf8(line));
+    EXPECT_EQ(BreakLines(row.text, row.cells * 8, FixedWidth), row.lines) << row.text << " in " << row.cells;
+    EXPECT_EQ(terminal, row.lines) << row.text << " in " << row.cells;
+  }
 }
 
 TEST(GuiLayout, TemplatePromptFitsItsStatic) {

@@ -21,7 +21,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/framework/resources.h"
+#include "platform/window/resources.h"
 
 namespace lvrd::guitest {
 namespace {
@@ -251,8 +251,11 @@ std::vector<std::string> InstallerSession::Transcript() const {
   std::vector<std::string> lines;
   std::stringstream content(Read("transcript.jsonl"));
   std::string line;
-  while (std::getline(content, line))
-    if (!line.empty()) lines.push_back(line);
+  while (std::getline(content, line)) {
+    // The start record names the host and the time: no replay gives the same.
+    if (line.empty() || line.rfind("{\"event\":\"start\"", 0) == 0) continue;
+    lines.push_back(line);
+  }
   return lines;
 }
 
@@ -534,6 +537,18 @@ bool LoadGrey(const std::string& png, GreyImage& image) {
   if (data.size() < offset + size) return false;
   image.pixels.assign(data.begin() + offset, data.begin() + offset + size);
   return true;
+}
+
+bool WaitForPicture(InstallerSession& session, const std::string& window, const std::string& name,
+                    const std::function<bool(const GreyImage&)>& test) {
+  std::string path = ScreenshotPath(name);
+  auto start = Clock::now();
+  while (!TimedOut(start, 5000)) {
+    GreyImage image;
+    if (session.Screenshot(window, path) && LoadGrey(path, image) && test(image)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 namespace {

@@ -162,6 +162,13 @@ struct GreyImage {
 };
 bool LoadGrey(const std::string& png, GreyImage& image);
 
+class InstallerSession;
+
+// Takes screenshots of `window`, kept as `name`, until `test` holds for one
+// (5 s at most).
+bool WaitForPicture(InstallerSession& session, const std::string& window, const std::string& name,
+                    const std::function<bool(const GreyImage&)>& test);
+
 // What the dark pixels of a text area look like: the shapes between blank
 // columns, how many differ, and how many are closed boxes (what a font
 // without the glyph draws).

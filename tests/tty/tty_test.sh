@@ -85,7 +85,9 @@ if wait_for "$welcome"; then
        LVRD_TRANSCRIPT="$work/case/transcript.jsonl" ./lvrd_install >/dev/null 2>&1)
     replay=$?
     if [ "$replay" != 0 ]; then fail "replay exited $replay"
-    elif ! cmp -s "$work/keyed.jsonl" "$work/case/transcript.jsonl"; then fail "replayed transcript differs"
+    # The start records name their hosts and times; everything after must match.
+    elif ! cmp -s <(tail -n +2 "$work/keyed.jsonl") <(tail -n +2 "$work/case/transcript.jsonl"); then
+      fail "replayed transcript differs"
     elif ! diff -r "$work/keyed-disk" "$work/case/c" >/dev/null; then fail "replayed disk differs"
     else pass; fi
   fi
@@ -180,6 +182,32 @@ for ending in TERM:143 HUP:129 SEGV:139; do
     keys "stty -a | tr ' ;' '\n\n' | grep -x -e icanon -e echo | tr '\n' ' '; echo MODES" Enter
     if ! wait_for "icanon echo MODES"; then fail "terminal modes not restored"
     elif screen | grep -qF "$welcome"; then fail "the dialog is still on the screen"
+    else pass; fi
+  else fail "no welcome dialog"; fi
+done
+
+# A signal sent to the installer while the batch has the terminal: the batch
+# gets it, and once the batch has ended the installer ends at once, with no
+# dialog waiting for a key, 128 + the signal, and the end record saying so.
+for ending in TERM:143 HUP:129 INT:130; do
+  signal=${ending%:*}
+  expected=${ending#*:}
+  new_case "SIG$signal during the batch ends the run"
+  printf '#!/bin/sh\ntrap "exit 7" TERM HUP INT\necho $PPID > installer-pid\ni=0; while [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n' \
+    > "$work/case/copy_lvrd"
+  chmod +x "$work/case/copy_lvrd"
+  run_installer
+  if wait_for "$welcome"; then
+    keys Enter
+    wait_for "ディレクトリを指定" && keys Enter
+    wait_for "copy_lvrd" && keys Enter
+    for i in $(seq 250); do [ -s "$work/case/installer-pid" ] && break; sleep 0.02; done
+    kill -"$signal" "$(cat "$work/case/installer-pid" 2>/dev/null)" 2>/dev/null
+    status=$(wait_exit)
+    last=$(tail -n 1 "$work/case/transcript.jsonl")
+    if [ "$status" != "$expected" ]; then fail "exit '$status'"
+    elif [ "$last" != "{\"event\":\"end\",\"status\":$expected,\"reason\":\"interrupted\"}" ]; then fail "end record: $last"
+    elif ! grep -q '"event":"run".*"status":7}' "$work/case/transcript.jsonl"; then fail "no run line with the batch's status"
     else pass; fi
   else fail "no welcome dialog"; fi
 done

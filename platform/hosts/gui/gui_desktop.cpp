@@ -18,13 +18,6 @@ constexpr long kMotifFunctions = 1, kMotifDecorations = 2;
 constexpr long kFunctionMove = 4, kFunctionMinimize = 8, kFunctionClose = 32;
 constexpr long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32;
 
-int PaletteIndex(char pixel) {
-  if (pixel >= '0' && pixel <= '9') return pixel - '0';
-  if (pixel >= 'A' && pixel <= 'F') return pixel - 'A' + 10;
-  if (pixel >= 'a' && pixel <= 'f') return pixel - 'a' + 10;
-  return -1;
-}
-
 void SetUtf8Property(Display* display, ::Window window, const char* name, const std::string& text) {
   Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
   Atom property = XInternAtom(display, name, False);
@@ -36,10 +29,9 @@ void SetUtf8Property(Display* display, ::Window window, const char* name, const 
 
 std::vector<unsigned char> IconRgba(const IconImage& image) {
   std::vector<unsigned char> rgba(static_cast<size_t>(image.width) * image.height * 4, 0);
-  for (int row = 0; row < image.height && row < static_cast<int>(image.rows.size()); ++row) {
-    std::string_view pixels = image.rows[row];
-    for (int column = 0; column < image.width && column < static_cast<int>(pixels.size()); ++column) {
-      int index = PaletteIndex(pixels[column]);
+  for (int row = 0; row < image.height; ++row) {
+    for (int column = 0; column < image.width; ++column) {
+      int index = image.ColorIndex(column, row);
       if (index < 0) continue;
       std::uint32_t rgb = kIconPalette[index];
       unsigned char* out = &rgba[(static_cast<size_t>(row) * image.width + column) * 4];

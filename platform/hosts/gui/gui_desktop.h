@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "platform/framework/resources.h"
+#include "platform/window/resources.h"
 
 namespace lvrd::gui {
 

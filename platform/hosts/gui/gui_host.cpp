@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 
-#include "platform/framework/dialog_window.h"
 #include "platform/hosts/gui/gui_desktop.h"
 #include "platform/hosts/gui/gui_dialog_view.h"
 #include "platform/hosts/gui/gui_input_method.h"
+#include "platform/window/dialog_window.h"
 
 namespace lvrd {
 

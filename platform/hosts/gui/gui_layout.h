@@ -2,9 +2,8 @@
 // the font a template asks for, and line breaking for Japanese text.
 //
 // Implements: the 52-letter dialog-unit conversion, point size to pixels at a
-// given resolution, line breaking at spaces and between Japanese characters
-// (a closing mark never starts a line), explicit line breaks and leading
-// spaces kept.
+// given resolution, and line breaking in pixels by the shared rules of
+// platform/text.
 // Does not implement: hyphenation, right-to-left text, tab stops in text.
 #pragma once
 
@@ -13,10 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace lvrd::gui {
+#include "platform/win32/win_types.h"
 
-// a * b / c rounded to nearest, as the system's MulDiv.
-int MulDiv(int a, int b, int c);
+namespace lvrd::gui {
 
 // The base units of a dialog font: baseX is the width of the 52 letters A-Z
 // a-z divided by 52 and rounded, baseY the font's height.
@@ -44,10 +42,8 @@ Face FaceForFontName(std::u16string_view name);
 // Width in pixels of a UTF-8 string in the current font.
 using MeasureText = std::function<double(std::string_view utf8)>;
 
-// Breaks UTF-8 `text` into lines no wider than `width`: at '\n' always; else
-// after a space or before or after a character outside ASCII. Spaces at a
-// break are dropped; those that begin a paragraph stay. A word wider than the
-// line is cut between characters.
+// Breaks UTF-8 `text` into lines no wider than `width` pixels, by the rules
+// the terminal host breaks it by too (platform/text/line_break.h).
 std::vector<std::string> BreakLines(std::string_view text, int width, const MeasureText& measure);
 
 }  // namespace lvrd::gui

@@ -10,9 +10,12 @@
 #include <cstring>
 #include <cwctype>
 
-#include "platform/framework/dialog_window.h"
+#include "platform/window/dialog_window.h"
 #include "platform/hosts/host_table.h"
 #include "platform/hosts/tty/tty_text.h"
+#include "platform/text/cell_width.h"
+#include "platform/text/line_break.h"
+#include "platform/text/utf8.h"
 #include "platform/hosts/tty/tty_view.h"
 #include "platform/text/cp932.h"
 
@@ -167,7 +170,8 @@ void TtyHost::TakePendingSignal() {
   int signal_number = pending_signal;
   if (!signal_number) return;
   Restore();
-  throw RunAborted{128 + signal_number};
+  // A hang-up is the terminal going away; the others were sent by someone.
+  throw RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", "", ""};
 }
 
 RECT TtyHost::ClientRect(const DialogWindow& window) const {
@@ -268,8 +272,7 @@ void TtyHost::HandleNoKey() {
   bool gone = errno == EIO || (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)));
   if (!gone) return;  // the wait just timed out
   Restore();
-  std::fprintf(stderr, "lvrd_install: the terminal went away\n");
-  throw RunAborted{128 + SIGHUP};
+  throw RunAborted{128 + SIGHUP, "host_lost", "", "the terminal went away"};
 }
 
 void TtyHost::HandleKey(DialogWindow& window, bool function_key, wint_t key) {
@@ -398,10 +401,10 @@ void TtyHost::HandleEditKey(DialogWindow& window, bool function_key, wint_t key)
     changed = true;
   }
   if (!changed) return;
-  window.TypeText(id, text::Utf8ToCp932(EncodeUtf8(edit.Text())));
+  window.TypeText(id, text::Utf8ToCp932(text::EncodeUtf8(edit.Text())));
   // Show what the program now holds: a character CP932 lacks is a '?'.
   data.edit_cp932 = window.ControlText(id);
-  edit.ReplaceTextKeepingCaret(DecodeUtf8(text::Cp932ToUtf8(data.edit_cp932)));
+  edit.ReplaceTextKeepingCaret(text::DecodeUtf8(text::Cp932ToUtf8(data.edit_cp932)));
 }
 
 void TtyHost::HandleBoxKey(DialogWindow& window, bool function_key, wint_t key) {
@@ -481,7 +484,7 @@ void TtyHost::HandleMenuKey(DialogWindow& window, bool function_key, wint_t key)
   const auto& items = window.SystemMenu().Items();
   for (int index = 0; index < static_cast<int>(items.size()); ++index) {
     if (!MenuItemEnabled(window, index)) continue;
-    MenuLabel label = ParseMenuLabel(DecodeUtf8(text::Cp932ToUtf8(items[index].text)));
+    MenuLabel label = ParseMenuLabel(text::DecodeUtf8(text::Cp932ToUtf8(items[index].text)));
     if (label.access_index < 0) continue;
     if (std::towlower(label.text[label.access_index]) == std::towlower(static_cast<wint_t>(key))) {
       pick(index);

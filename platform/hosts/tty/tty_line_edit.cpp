@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/hosts/tty/tty_text.h"
+#include "platform/text/cell_width.h"
+#include "platform/text/line_break.h"
+#include "platform/text/utf8.h"
 
 namespace lvrd::tty {
 
@@ -45,7 +48,7 @@ int LineEdit::FirstShown(int width) {
   first_shown_ = std::min(first_shown_, caret_);
   // The caret needs one cell of its own after the characters before it.
   auto caret_column = [&] {
-    return TextWidth(std::u32string_view(text_).substr(first_shown_, caret_ - first_shown_));
+    return text::TextWidth(std::u32string_view(text_).substr(first_shown_, caret_ - first_shown_));
   };
   while (first_shown_ < caret_ && caret_column() + 1 > width) ++first_shown_;
   return first_shown_;
@@ -56,7 +59,7 @@ std::u32string LineEdit::Shown(int width) {
   std::u32string shown;
   int used = 0;
   for (size_t i = first; i < text_.size(); ++i) {
-    int char_width = CharWidth(text_[i]);
+    int char_width = text::CharWidth(text_[i]);
     if (used + char_width > width) break;
     shown.push_back(text_[i]);
     used += char_width;
@@ -66,7 +69,7 @@ std::u32string LineEdit::Shown(int width) {
 
 int LineEdit::CaretColumn(int width) {
   int first = FirstShown(width);
-  return TextWidth(std::u32string_view(text_).substr(first, caret_ - first));
+  return text::TextWidth(std::u32string_view(text_).substr(first, caret_ - first));
 }
 
 }  // namespace lvrd::tty

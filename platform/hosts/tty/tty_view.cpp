@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/framework/resources.h"
+#include "platform/window/resources.h"
 #include "platform/hosts/tty/tty_text.h"
+#include "platform/text/cell_width.h"
+#include "platform/text/line_break.h"
+#include "platform/text/utf8.h"
 #include "platform/text/cp932.h"
 
 // Last: it defines TRUE and FALSE as macros.
@@ -32,7 +35,7 @@ void Put(int y, int x, std::u32string_view text, attr_t attributes, int right = 
   if (y < 0 || y >= screen.height) return;
   right = std::min(right, screen.width);
   for (char32_t c : text) {
-    int width = CharWidth(c);
+    int width = text::CharWidth(c);
     if (width == 0) continue;
     if (x + width > right) break;
     wchar_t glyph[2] = {static_cast<wchar_t>(::wcwidth(static_cast<wchar_t>(c)) < 0 ? U'\uFFFD' : c), 0};
@@ -61,7 +64,7 @@ void Frame(const CellRect& rect, attr_t attributes) {
   Put(rect.Bottom() - 1, rect.x, U"└" + horizontal + U"┘", attributes);
 }
 
-std::u32string Utf8(const std::string& utf8) { return DecodeUtf8(utf8); }
+std::u32string Utf8(const std::string& utf8) { return text::DecodeUtf8(utf8); }
 
 // A frame with the caption in its top edge, as a title bar would show it.
 void CaptionFrame(const CellRect& frame, const std::u32string& caption) {
@@ -86,8 +89,7 @@ CellRect ControlCells(const ControlTemplate& control, const CellRect& client) {
   return cells;
 }
 
-int IconPair(char pixel) {
-  int index = pixel >= '0' && pixel <= '9' ? pixel - '0' : pixel >= 'A' && pixel <= 'F' ? pixel - 'A' + 10 : -1;
+int IconPair(int index) {
   if (index < 0) return -1;
   return COLORS >= 16 ? index : index & 7;
 }
@@ -99,9 +101,7 @@ void DrawIconImage(const IconResource& icon, const CellRect& rect) {
     int pixel_y = (2 * row + 1) * image.height / (2 * rect.height);
     for (int column = 0; column < rect.width; ++column) {
       int pixel_x = (2 * column + 1) * image.width / (2 * rect.width);
-      std::string_view line = image.rows[pixel_y];
-      char pixel = pixel_x < static_cast<int>(line.size()) ? line[pixel_x] : '.';
-      int color = IconPair(pixel);
+      int color = IconPair(image.ColorIndex(pixel_x, pixel_y));
       if (color < 0)
         Put(rect.y + row, rect.x + column, U" ", DialogAttr());
       else if (colors)
@@ -133,7 +133,7 @@ DeviceContext no_surface;
 void DrawButton(const DialogWindow& window, int index, const CellRect& cells) {
   const ControlState& state = window.Controls()[index];
   std::u32string label = U"[ " + ParseMenuLabel(Utf8(text::Cp932ToUtf8(state.text))).text + U" ]";
-  int width = TextWidth(label);
+  int width = text::TextWidth(label);
   int x = cells.x + std::max(0, (cells.width - width) / 2);
   int y = cells.y + (cells.height - 1) / 2;
   attr_t attributes = DialogAttr();
@@ -152,7 +152,7 @@ void DrawStatic(const DialogWindow& window, int index, const CellRect& cells) {
     if (icon) DrawIconImage(*icon, cells);
     return;
   }
-  std::vector<std::u32string> lines = WrapText(Utf8(text::Cp932ToUtf8(state.text)), cells.width);
+  std::vector<std::u32string> lines = text::BreakLinesInCells(Utf8(text::Cp932ToUtf8(state.text)), cells.width);
   for (int row = 0; row < cells.height && row < static_cast<int>(lines.size()); ++row)
     Put(cells.y + row, cells.x, lines[row], DialogAttr(), cells.Right());
 }
@@ -242,7 +242,7 @@ CellSize ScreenSize() { return CellSize{COLS, LINES}; }
 CellRect FrameOf(const DialogWindow& window) {
   if (window.IsIconic()) {
     // Two cells of icon, a space, the caption, and the frame.
-    int width = std::min(ScreenSize().width, TextWidth(Utf8(window.CaptionUtf8())) + 5 + 2);
+    int width = std::min(ScreenSize().width, text::TextWidth(Utf8(window.CaptionUtf8())) + 5 + 2);
     return CellRect{0, std::max(0, ScreenSize().height - 3), width, 3};
   }
   return NormalFrame(window);
@@ -266,7 +266,7 @@ std::vector<std::u32string> BoxLines(const DialogWindow& window, int control_ind
   const ControlState& state = window.Controls()[control_index];
   CellRect inner = BoxInner(ControlCells(*state.control, client));
   *visible = std::max(1, inner.height);
-  return WrapText(Utf8(text::Cp932ToUtf8(state.text)), inner.width);
+  return text::BreakLinesInCells(Utf8(text::Cp932ToUtf8(state.text)), inner.width);
 }
 
 void DrawDesktop(bool help) {
@@ -275,7 +275,7 @@ void DrawDesktop(bool help) {
   Fill(CellRect{0, 0, screen.width, screen.height}, desktop);
   if (!help) return;
   std::u32string keys = U" Tab:移動  Enter:決定  Esc:取消  F10:メニュー  F1:ヘルプ";
-  if (TextWidth(keys) <= screen.width) Put(screen.height - 1, 0, keys, desktop);
+  if (text::TextWidth(keys) <= screen.width) Put(screen.height - 1, 0, keys, desktop);
 }
 
 void DrawWindow(DialogWindow& window) {
@@ -350,7 +350,7 @@ bool MenuItemEnabled(const DialogWindow& window, int index) {
 void DrawSystemMenu(DialogWindow& window, int selected) {
   std::vector<MenuEntry> entries = MenuEntries(window);
   int width = 0;
-  for (const MenuEntry& entry : entries) width = std::max(width, TextWidth(entry.label.text));
+  for (const MenuEntry& entry : entries) width = std::max(width, text::TextWidth(entry.label.text));
   CellRect frame = FrameOf(window);
   CellSize menu_size{width + 4, static_cast<int>(entries.size()) + 2};
   CellRect menu = PlaceFrame(menu_size, ScreenSize(), false, frame.x, frame.y, 1, 1);
@@ -374,7 +374,7 @@ void DrawSystemMenu(DialogWindow& window, int selected) {
     for (int i = 0; i < static_cast<int>(text.size()); ++i) {
       attr_t character = attributes | (i == entry.label.access_index ? A_UNDERLINE : A_NORMAL);
       Put(y, x, std::u32string(1, text[i]), character, menu.Right() - 1);
-      x += CharWidth(text[i]);
+      x += text::CharWidth(text[i]);
     }
   }
 }
@@ -389,7 +389,7 @@ void DrawTooSmallNotice(CellSize needed) {
                                std::to_string(screen.width) + "x" + std::to_string(screen.height) +
                                ").") +
                           U"\nEsc: 中止 / cancel";
-  std::vector<std::u32string> lines = WrapText(notice, screen.width);
+  std::vector<std::u32string> lines = text::BreakLinesInCells(notice, screen.width);
   for (int row = 0; row < screen.height && row < static_cast<int>(lines.size()); ++row)
     Put(row, 0, lines[row], attributes);
   curs_set(0);
