@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/framework/winapp.h"
+#include "platform/system/child_output.h"
 #include "platform/system/command_interpreter.h"
 #include "platform/system/system_services.h"
 #include "platform/text/cp932.h"
@@ -151,6 +153,20 @@ class CommandLink : public CommandObserver {
   std::vector<std::string> notes_;
 };
 
+// The host's console as the command interpreter sees it.
+class ConsoleLink : public ChildOutputSink {
+ public:
+  explicit ConsoleLink(ChildConsole& console) : console_(console) {}
+  void Started(std::string_view command) override { console_.Open(command); }
+  void Output(std::string_view bytes) override { console_.Show(bytes); }
+  int WakeDescriptor() const override { return console_.EventDescriptor(); }
+  void Pump() override { console_.ProcessEvents(); }
+  void Ended() override { console_.Close(); }
+
+ private:
+  ChildConsole& console_;
+};
+
 // Writes to a reader that went away fail with EPIPE and are reported; a
 // handler rather than SIG_IGN, so that the batch starts with the default.
 void IgnoreBrokenPipes() {
@@ -230,6 +246,9 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
   AddRunObserver(&watch);
   CommandLink commands(host, transcript);
   SetCommandObserver(&commands);
+  std::unique_ptr<ConsoleLink> console;
+  if (ChildConsole* host_console = host.Console()) console = std::make_unique<ConsoleLink>(*host_console);
+  SetChildOutputSink(console.get());
 
   int status;
   std::string reason, details, message;
@@ -248,6 +267,7 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
     message = aborted.message;
   }
   host.RunEnded(status);
+  SetChildOutputSink(nullptr);
   SetCommandObserver(nullptr);
   RemoveRunObserver(&watch);
   RemoveRunObserver(&recorder);

@@ -1,14 +1,17 @@
 #include "platform/system/process_command_interpreter.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/system/child_output.h"
 #include "platform/text/cp932.h"
 
 namespace lvrd {
@@ -112,6 +115,127 @@ struct ChildHandover {
   }
 };
 
+// The child's standard output and error when somebody watches them (see
+// child_output.h): read through pipes, passed on unchanged to the
+// installer's own streams and handed to the sink.
+class WatchedOutput {
+ public:
+  explicit WatchedOutput(ChildOutputSink* sink) : sink_(sink) {
+    if (!sink_) return;
+    for (int* ends : pipes_) {
+      if (pipe2(ends, O_CLOEXEC) != 0) {
+        // Unwatched, the output still reaches the installer's streams.
+        CloseAll();
+        sink_ = nullptr;
+        return;
+      }
+    }
+  }
+  ~WatchedOutput() { CloseAll(); }
+  WatchedOutput(const WatchedOutput&) = delete;
+  WatchedOutput& operator=(const WatchedOutput&) = delete;
+
+  bool Active() const { return sink_ != nullptr; }
+
+  // In the child before exec, so async-signal-safe: its standard output and
+  // error become the pipes.
+  void UseInChild() const {
+    if (!sink_) return;
+    for (int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+      int end = pipes_[stream - 1][1];
+      if (end == stream)
+        fcntl(end, F_SETFD, 0);
+      else
+        dup2(end, stream);
+    }
+  }
+
+  // In the installer once the child exists: only the child writes.
+  void CloseChildEnds() {
+    for (int* ends : pipes_) Close(ends[1]);
+  }
+
+  // Waits for `child`, passing its output on as it comes. Something the
+  // child left running may hold the pipes open and write on after it ended:
+  // the wait stops when `child` itself has ended, with what was in the pipes
+  // by then. The result and `wait_status` are waitpid's.
+  pid_t Wait(pid_t child, std::string_view command, int& wait_status) {
+    for (int* ends : pipes_) fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    sink_->Started(command);
+    // Readable once the child has ended; without it, look every 50 ms.
+    int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    pid_t waited = 0;
+    while (waited == 0) {
+      sink_->Pump();
+      pollfd watch[4];
+      nfds_t count = 0;
+      for (int* ends : pipes_)
+        if (ends[0] >= 0) watch[count++] = {ends[0], POLLIN, 0};
+      if (ended >= 0) watch[count++] = {ended, POLLIN, 0};
+      if (int wake = sink_->WakeDescriptor(); wake >= 0) watch[count++] = {wake, POLLIN, 0};
+      poll(watch, count, ended >= 0 ? -1 : 50);
+      for (int stream = 0; stream < 2; ++stream) Pass(stream);
+      waited = waitpid(child, &wait_status, WNOHANG);
+      if (waited < 0 && errno == EINTR) waited = 0;
+    }
+    for (int stream = 0; stream < 2; ++stream) {
+      size_t taken = 0;
+      ssize_t got;
+      while (taken < kDrainLimit && (got = Pass(stream)) > 0) taken += static_cast<size_t>(got);
+    }
+    if (ended >= 0) close(ended);
+    sink_->Ended();
+    return waited;
+  }
+
+ private:
+  static constexpr size_t kDrainLimit = 1 << 20;
+
+  // Reads what is there on stream 0 (output) or 1 (error) and passes it on:
+  // the bytes read, 0 at the end, -1 when nothing is there now.
+  ssize_t Pass(int stream) {
+    int& end = pipes_[stream][0];
+    if (end < 0) return 0;
+    char buffer[65536];
+    ssize_t got = read(end, buffer, sizeof buffer);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+      Close(end);
+      return 0;
+    }
+    if (got < 0) return -1;
+    WriteAll(stream == 0 ? STDOUT_FILENO : STDERR_FILENO, buffer, static_cast<size_t>(got));
+    sink_->Output(std::string_view(buffer, static_cast<size_t>(got)));
+    return got;
+  }
+
+  // The installer's own stream gets the bytes the child wrote; one that
+  // cannot take them (a closed pipe) loses them, as the child would have.
+  static void WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+      ssize_t written = write(fd, data, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0 && errno == EAGAIN) {
+        pollfd ready = {fd, POLLOUT, 0};
+        if (poll(&ready, 1, 500) > 0) continue;
+      }
+      if (written <= 0) return;
+      data += written;
+      size -= static_cast<size_t>(written);
+    }
+  }
+
+  static void Close(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  void CloseAll() {
+    for (int* ends : pipes_) Close(ends[0]), Close(ends[1]);
+  }
+
+  ChildOutputSink* sink_;
+  int pipes_[2][2] = {{-1, -1}, {-1, -1}};
+};
+
 CommandResult NotStarted(int error) {
   CommandResult result;
   result.status = kCommandNotRun;
@@ -119,8 +243,8 @@ CommandResult NotStarted(int error) {
   return result;
 }
 
-// Starts `program` and waits for it; see CommandInterpreter::Run.
-CommandResult RunChild(const std::string& program, std::vector<std::string>& arguments,
+// Starts `program` for `command` and waits for it; see CommandInterpreter::Run.
+CommandResult RunChild(std::string_view command, const std::string& program, std::vector<std::string>& arguments,
                        std::vector<std::string>& environment) {
   std::vector<char*> argv = PointersTo(arguments);
   std::vector<char*> envp = PointersTo(environment);
@@ -128,6 +252,7 @@ CommandResult RunChild(const std::string& program, std::vector<std::string>& arg
   if (pipe2(exec_error_pipe, O_CLOEXEC) != 0) return NotStarted(errno);
 
   bool hand_terminal = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+  WatchedOutput output(CurrentChildOutputSink());
   std::fflush(nullptr);
   SignalForwarding forwarding;
   pid_t child = fork();
@@ -136,6 +261,7 @@ CommandResult RunChild(const std::string& program, std::vector<std::string>& arg
     setpgid(0, 0);
     if (hand_terminal) GiveTerminalTo(getpid());
     forwarding.RestoreInChild();
+    output.UseInChild();
     execve(program.c_str(), argv.data(), envp.data());
     int exec_errno = errno;
     ssize_t ignored = write(exec_error_pipe[1], &exec_errno, sizeof exec_errno);
@@ -144,6 +270,7 @@ CommandResult RunChild(const std::string& program, std::vector<std::string>& arg
   }
   int fork_error = errno;
   close(exec_error_pipe[1]);
+  output.CloseChildEnds();
   if (child < 0) {
     close(exec_error_pipe[0]);
     return NotStarted(fork_error);
@@ -163,9 +290,13 @@ CommandResult RunChild(const std::string& program, std::vector<std::string>& arg
 
   int wait_status = 0;
   pid_t waited;
-  do {
-    waited = waitpid(child, &wait_status, 0);
-  } while (waited < 0 && errno == EINTR);
+  if (output.Active() && got == 0) {
+    waited = output.Wait(child, text::Cp932ToUtf8(command), wait_status);
+  } else {
+    do {
+      waited = waitpid(child, &wait_status, 0);
+    } while (waited < 0 && errno == EINTR);
+  }
 
   int wait_error = errno;
 
@@ -226,7 +357,7 @@ CommandResult ProcessCommandInterpreter::Run(std::string_view command) {
   auto program = FindProgram(arguments[0], search_path_);
   if (!program) return NotStarted(ENOENT);
   ChildHandover handover;
-  return RunChild(*program, arguments, child_environment_);
+  return RunChild(command, *program, arguments, child_environment_);
 }
 
 }  // namespace lvrd

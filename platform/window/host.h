@@ -13,12 +13,30 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/window/window_types.h"
 
 namespace lvrd {
 
 class DialogWindow;
+
+// A window that shows a running command's output as it comes, as a console
+// does; the gui host has one.
+class ChildConsole {
+ public:
+  virtual ~ChildConsole() = default;
+  // Opens the window, captioned with the UTF-8 `command`.
+  virtual void Open(std::string_view command) = 0;
+  // Shows what the command wrote (standard output and error alike).
+  virtual void Show(std::string_view bytes) = 0;
+  // Where the host's own events arrive (-1: nowhere), and handling them;
+  // neither ever ends the run, whatever happens to the display.
+  virtual int EventDescriptor() const { return -1; }
+  virtual void ProcessEvents() {}
+  // The command has ended: the window goes away.
+  virtual void Close() = 0;
+};
 
 class Host {
  public:
@@ -46,6 +64,10 @@ class Host {
   // terminal back, and take it again afterwards.
   virtual void SuspendForChild() {}
   virtual void ResumeAfterChild() {}
+
+  // Where a command's output is shown while it runs, or null: it then goes
+  // only to the installer's standard streams.
+  virtual ChildConsole* Console() { return nullptr; }
 
   // The run has ended; `status` is what the process will exit with. A host may
   // warn (answer lines left over) or change it.

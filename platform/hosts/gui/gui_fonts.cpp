@@ -42,4 +42,12 @@ DialogFont FontForTemplate(const DialogTemplate& dialog, double dpi) {
   return font;
 }
 
+DialogFont ConsoleFont(double dpi) {
+  DialogFont font;
+  // IPAGothic gives every character a half or a full cell.
+  font.face = kGothic;
+  font.size = PointsToPixels(12, dpi);
+  return font;
+}
+
 }  // namespace lvrd::gui

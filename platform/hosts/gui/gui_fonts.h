@@ -32,4 +32,7 @@ double ScreenDpi(Display* display);
 // The face, pixel size and base units for a template's font.
 DialogFont FontForTemplate(const DialogTemplate& dialog, double dpi);
 
+// The fixed-width face of a console at 12 pt.
+DialogFont ConsoleFont(double dpi);
+
 }  // namespace lvrd::gui

@@ -9,6 +9,7 @@
 
 #include "platform/hosts/gui/gui_desktop.h"
 #include "platform/hosts/gui/gui_dialog_view.h"
+#include "platform/hosts/gui/gui_display.h"
 #include "platform/hosts/gui/gui_input_method.h"
 #include "platform/window/dialog_window.h"
 
@@ -71,17 +72,28 @@ void Place(GuiDialogView& view, DialogWindow& window) {
 
 }  // namespace
 
-GuiHost::GuiHost(Display* display) : display_(display) {
+GuiHost::GuiHost(Display* display) : display_(display), dpi_(ScreenDpi(display)), console_(dpi_) {
+  WatchDisplay(display_);
   OpenDisplayWithoutInputMethod(display_);
-  dpi_ = ScreenDpi(display_);
   RegisterJapaneseFonts();
   if (const ResourceModule* resources = CurrentResources())
     if (const IconResource* icon = resources->ProgramIcon()) UseProgramIcon(*icon);
   Fl::visible_focus(1);
   Fl::event_dispatch(DispatchEvent);
+  // Every wait for an event, FLTK's own inside menus included, looks first.
+  Fl::add_check(CheckDisplay, this);
 }
 
-GuiHost::~GuiHost() { Fl::event_dispatch(nullptr); }
+GuiHost::~GuiHost() {
+  Fl::remove_check(CheckDisplay, this);
+  Fl::event_dispatch(nullptr);
+}
+
+void GuiHost::EndIfDisplayLost() const {
+  if (DisplayLost() && !console_.IsOpen()) throw RunAborted{2, "host_lost", "", "the X display went away"};
+}
+
+void GuiHost::CheckDisplay(void* host) { static_cast<GuiHost*>(host)->EndIfDisplayLost(); }
 
 std::unique_ptr<Host> GuiHost::Create(HostStartError& error) {
   const char* name = std::getenv("DISPLAY");
@@ -100,6 +112,7 @@ std::unique_ptr<Host> GuiHost::Create(HostStartError& error) {
 }
 
 void GuiHost::RunModal(DialogWindow& window) {
+  EndIfDisplayLost();
   auto data = std::make_unique<GuiWindowData>();
   data->view = new GuiDialogView(window, FontForTemplate(window.Template(), dpi_));
   GuiDialogView& view = *data->view;

@@ -6,7 +6,11 @@
 // menu (see gui_dialog_view.h), placement (centred on the screen when the
 // program centred the dialog, else at the template position from the owner's
 // client origin), keyboard focus given to a new dialog when no window
-// manager hands it out, minimise and restore, SC_MOVE by the arrow keys.
+// manager hands it out, minimise and restore, SC_MOVE by the arrow keys,
+// Japanese input through the user's input method (gui_input_method.h), the
+// window manager's properties (gui_desktop.h), a console for a running
+// command (gui_console.h), a lost display ending the run with status 2 once
+// any running command has ended.
 // Does not implement: SC_SIZE and SC_MAXIMIZE (a modal frame has neither),
 // several screens (centres on the first), help beyond handing F1 over.
 #pragma once
@@ -16,6 +20,7 @@
 #include <memory>
 
 #include "platform/window/host.h"
+#include "platform/hosts/gui/gui_console.h"
 #include "platform/hosts/gui/gui_fonts.h"
 
 namespace lvrd::gui {
@@ -29,13 +34,19 @@ class GuiHost : public Host {
   void WindowChanged(DialogWindow& window) override;
   void SystemCommand(DialogWindow& window, UINT command) override;
   RECT ClientRect(const DialogWindow& window) const override;
+  ChildConsole* Console() override { return &console_; }
 
   // Opens the display named by DISPLAY; null (and why) when it cannot.
   static std::unique_ptr<Host> Create(HostStartError& error);
 
  private:
+  // Ends the run when the display is gone and no command is running.
+  void EndIfDisplayLost() const;
+  static void CheckDisplay(void* host);
+
   Display* display_;
   double dpi_;
+  GuiConsole console_;
 };
 
 }  // namespace lvrd::gui
