@@ -3,6 +3,9 @@
 // with anthy), each on an Xvfb of the test's own.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,7 @@ using lvrd::guitest::GreyImage;
 using lvrd::guitest::WaitForPicture;
 using lvrd::guitest::InputMethodServer;
 using lvrd::guitest::InstallerSession;
+using lvrd::guitest::PropertyWatch;
 using lvrd::guitest::VirtualScreen;
 using lvrd::guitest::WindowGeometry;
 using lvrd::guitest::WindowManager;
@@ -205,7 +209,7 @@ TEST_F(DesktopTest, WindowsIntroduceThemselvesToTheManager) {
 
   WindowGeometry before, after;
   ASSERT_TRUE(gui.Geometry(welcome, before));
-  lvrd::guitest::PropertyWatch state(Display(), welcome, "_NET_WM_STATE");
+  PropertyWatch state(Display(), welcome, "_NET_WM_STATE");
   gui.AskManager(welcome, "_NET_WM_STATE", {"1", "_NET_WM_STATE_FULLSCREEN", "0", "2"});
   // Full screen given, then given back.
   EXPECT_TRUE(state.WaitFor([](const std::vector<std::string>& values) {
@@ -219,6 +223,18 @@ TEST_F(DesktopTest, WindowsIntroduceThemselvesToTheManager) {
   }
   EXPECT_EQ(after.width, before.width);
   EXPECT_EQ(after.height, before.height);
+
+  // Maximised it is not either; a request the manager grants, sent after,
+  // shows when it has handled both.
+  PropertyWatch later(Display(), welcome, "_NET_WM_STATE");
+  gui.AskManager(welcome, "_NET_WM_STATE", {"1", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "2"});
+  gui.AskManager(welcome, "_NET_WM_STATE", {"1", "_NET_WM_STATE_ABOVE", "0", "2"});
+  EXPECT_TRUE(later.WaitFor([](const std::vector<std::string>& values) {
+    return values.back().find("_NET_WM_STATE_ABOVE") != std::string::npos;
+  })) << ::testing::PrintToString(later.Values());
+  ASSERT_TRUE(gui.Geometry(welcome, after));
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(gui.Property(welcome, "_NET_WM_STATE").find("MAXIMIZED"), std::string::npos);
 
   gui.Keys({"shift+F10", "a"});
   std::string about = gui.WaitForDialog(100);
@@ -270,6 +286,129 @@ TEST_F(DesktopTest, SystemMenuByKeyboard) {
     EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
     EXPECT_EQ(gui.RecordedAnswers(), "102 sys=0x0010\n100 ok\n102 esc\n130 ok\n");
   }
+}
+
+// The batch used by the console tests: a first line on each stream, then,
+// once the test says "go", 60 lines of k % 40 + 1 '#' for line k, and at
+// its "end" a process left behind that holds the output open.
+const char kTalkingBatch[] =
+    "#!/bin/sh\n"
+    "printf 'コピー開始 %s\\n' \"$1\"\n"
+    "echo 'to stderr' >&2\n"
+    "while [ ! -e \"$LVRD_TEST_ROOT/go\" ]; do sleep 0.02; done\n"
+    "i=1\n"
+    "while [ $i -le 60 ]; do\n"
+    "  printf '%s\\n' \"$(printf '%*s' $((i % 40 + 1)) '' | tr ' ' '#')\"\n"
+    "  i=$((i + 1))\n"
+    "done\n"
+    "while [ ! -e \"$LVRD_TEST_ROOT/end\" ]; do sleep 0.02; done\n"
+    "sleep 30 &\n"
+    "echo $! > \"$LVRD_TEST_ROOT/left-behind\"\n";
+
+std::string TalkingBatchOutput() {
+  std::string output;
+  for (int k = 1; k <= 60; ++k) output += std::string(k % 40 + 1, '#') + "\n";
+  return output;
+}
+
+// The right edges of the lines of light text on the console's black, top to
+// bottom.
+std::vector<int> ConsoleLineWidths(const std::string& png) {
+  std::vector<int> widths;
+  GreyImage image;
+  if (!lvrd::guitest::LoadGrey(png, image)) return widths;
+  // The scroll bar on the right is not text.
+  int text_width = image.width - 20;
+  bool in_line = false;
+  int right = 0;
+  for (int y = 0; y < image.height; ++y) {
+    int row_right = -1;
+    for (int x = 0; x < text_width; ++x)
+      if (image.At(x, y) > 100) row_right = x;
+    if (row_right >= 0) {
+      right = in_line ? std::max(right, row_right) : row_right;
+      in_line = true;
+    } else if (in_line) {
+      widths.push_back(right);
+      in_line = false;
+    }
+  }
+  if (in_line) widths.push_back(right);
+  return widths;
+}
+
+// While the batch runs its output shows in a console captioned with the
+// command, line by line as it comes, scrolled to the end; the console's
+// close box and Esc change nothing; it is gone before the finish dialog,
+// whatever the batch left running; the installer's own streams get the
+// batch's bytes.
+TEST_F(DesktopTest, BatchConsoleShowsTheOutputAsItComes) {
+  InstallerSession gui;
+  // What the batch leaves running is stopped by its process id.
+  struct LeftBehind {
+    InstallerSession& gui;
+    ~LeftBehind() {
+      std::string pid = gui.Read("left-behind");
+      if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
+    }
+  } left_behind{gui};
+  gui.Write("copy_lvrd", kTalkingBatch, true);
+  gui.Start(Display());
+  ASSERT_FALSE(gui.WaitForDialog(102).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+  ASSERT_FALSE(gui.WaitForDialog(105).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+  ASSERT_FALSE(gui.WaitForDialog(132).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+
+  const std::string caption = "copy_lvrd C:\\Lumivard    Z:\\usr\\lib";
+  std::string console;
+  for (int attempt = 0; attempt < 250 && console.empty(); ++attempt) {
+    for (const std::string& window : gui.WindowsOfRun())
+      if (gui.Text(window, "_NET_WM_NAME") == caption) console = window;
+    if (console.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(console.empty()) << gui.Stderr() << ::testing::PrintToString(gui.WindowsOfRun());
+  EXPECT_EQ(gui.Text(console, "WM_NAME"), caption);
+  EXPECT_EQ(gui.Property(console, "WM_NAME").rfind("WM_NAME(UTF8_STRING) = ", 0), 0u);
+  EXPECT_EQ(gui.Property(console, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL");
+
+  // Both first lines, while the batch still waits.
+  std::vector<int> widths;
+  for (int attempt = 0; attempt < 100 && widths.size() != 2; ++attempt) {
+    gui.Screenshot(console, lvrd::guitest::ScreenshotPath("console_first_lines"));
+    widths = ConsoleLineWidths(lvrd::guitest::ScreenshotPath("console_first_lines"));
+  }
+  EXPECT_EQ(widths.size(), 2u);
+
+  gui.AskManager(console, "_NET_CLOSE_WINDOW", {"0", "2"});
+  gui.Keys({"Escape"});
+  gui.FramedScreenshot(console, lvrd::guitest::ScreenshotPath("console_framed"));
+  gui.Write("go", "");
+
+  // The last 25 lines, down to line 60: lines 37 to 39 grow to 40 marks,
+  // then 40 to 60 start again from one.
+  std::string path = lvrd::guitest::ScreenshotPath("console_scrolled");
+  bool scrolled = false;
+  for (int attempt = 0; attempt < 100 && !scrolled; ++attempt) {
+    if (!gui.Screenshot(console, path)) break;
+    widths = ConsoleLineWidths(path);
+    auto widest = std::max_element(widths.begin(), widths.end());
+    scrolled = widths.size() >= 24 && widest + 1 != widths.end() && widths.end() - (widest + 1) == 21 &&
+               *std::min_element(widest + 1, widths.end()) == *(widest + 1);
+  }
+  EXPECT_TRUE(scrolled) << ::testing::PrintToString(widths);
+  gui.Write("end", "");
+
+  std::string finished = gui.WaitForDialog(106);
+  ASSERT_FALSE(finished.empty()) << gui.Stderr();
+  EXPECT_EQ(gui.WindowsOfRun(), std::vector<std::string>{finished});
+  gui.Keys({"Return"});
+  EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
+
+  EXPECT_EQ(gui.Stdout(), "コピー開始 C:\\Lumivard\n" + TalkingBatchOutput());
+  EXPECT_EQ(gui.Stderr(), "to stderr\n");
+  EXPECT_TRUE(Contains(gui.Transcript(), R"({"event":"run","command":"copy_lvrd C:\\Lumivard    Z:\\usr\\lib","status":0})"));
 }
 
 }  // namespace

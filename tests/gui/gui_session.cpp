@@ -188,6 +188,10 @@ std::string InstallerSession::Read(const std::string& relative) const {
   return content.str();
 }
 
+void InstallerSession::Write(const std::string& relative, const std::string& content, bool executable) {
+  WriteFile(root_ + "/" + relative, content, executable);
+}
+
 bool InstallerSession::Exists(const std::string& relative) const {
   return std::filesystem::exists(root_ + "/" + relative);
 }
@@ -388,6 +392,23 @@ std::string InstallerSession::Property(const std::string& window, const std::str
   return Trim(output);
 }
 
+std::string InstallerSession::Text(const std::string& window, const std::string& name) const {
+  std::string text;
+  ::Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return text;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, std::strtoul(window.c_str(), nullptr, 10), XInternAtom(display, name.c_str(), False),
+                         0, 1 << 16, False, AnyPropertyType, &type, &format, &count, &left, &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  XCloseDisplay(display);
+  return text;
+}
+
 std::vector<unsigned long> InstallerSession::Items(const std::string& window, const std::string& name) const {
   std::vector<unsigned long> items;
   ::Display* display = XOpenDisplay(display_.c_str());
@@ -459,6 +480,18 @@ bool InstallerSession::Geometry(const std::string& window, WindowGeometry& geome
   if (found) geometry = {x, y, attributes.width, attributes.height};
   XCloseDisplay(display);
   return found;
+}
+
+std::vector<std::string> InstallerSession::WindowsOfRun() const {
+  std::vector<std::string> windows;
+  if (pid_ <= 0) return windows;
+  std::string output;
+  RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid_)}, ToolEnv(), &output);
+  std::stringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line))
+    if (!line.empty()) windows.push_back(line);
+  return windows;
 }
 
 std::vector<std::string> InstallerSession::VisibleWindows(const std::string& name) const {

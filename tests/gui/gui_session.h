@@ -68,6 +68,8 @@ class InstallerSession {
   const std::string& Root() const { return root_; }
   std::string Read(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
+  // Writes a file in the sandbox; `copy_lvrd` there is the batch it runs.
+  void Write(const std::string& relative, const std::string& content, bool executable = false);
 
   // Starts the installer on `display` with LVRD_UI=gui (or as `env` says),
   // LVRD_RECORD and LVRD_TRANSCRIPT in the sandbox, LC_ALL=ja_JP.UTF-8.
@@ -84,6 +86,7 @@ class InstallerSession {
   // The recorded answer lines, without comments.
   std::string RecordedAnswers() const;
   std::string Stderr() const { return Read("stderr"); }
+  std::string Stdout() const { return Read("stdout"); }
 
   // Waits until dialog `idd` has opened for the n-th time (1-based) and a
   // window of this run that was not seen before holds the keyboard; its id,
@@ -108,6 +111,8 @@ class InstallerSession {
   // Property `name` of `window` as xprop prints it ("NAME(TYPE) = ..."), or
   // empty when the window has none.
   std::string Property(const std::string& window, const std::string& name) const;
+  // The bytes of the 8-bit property `name` of `window`.
+  std::string Text(const std::string& window, const std::string& name) const;
   // The 32-bit items of property `name` of `window`.
   std::vector<unsigned long> Items(const std::string& window, const std::string& name) const;
   // Sends the root window the client message `type` about `window`, as a
@@ -119,6 +124,8 @@ class InstallerSession {
 
   // The screen position and size of `window`; false when it is not there.
   bool Geometry(const std::string& window, WindowGeometry& geometry) const;
+  // The mapped windows of this run.
+  std::vector<std::string> WindowsOfRun() const;
   // The mapped windows named `name`, of any program on the display.
   std::vector<std::string> VisibleWindows(const std::string& name) const;
 

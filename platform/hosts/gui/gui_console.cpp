@@ -45,8 +45,21 @@ std::string Printable(std::string_view bytes) {
   return shown;
 }
 
-// Neither the close box nor Esc ends a running command.
-void IgnoreClose(Fl_Widget*, void*) {}
+// Neither the close box nor Esc ends a running command, and a fixed-size
+// window has no full screen.
+class ConsoleWindow : public Fl_Double_Window {
+ public:
+  ConsoleWindow(int width, int height) : Fl_Double_Window(width, height) {
+    callback([](Fl_Widget*, void*) {});
+  }
+  int handle(int event) override {
+    if (event == FL_FULLSCREEN) {
+      if (fullscreen_active()) fullscreen_off();
+      return 1;
+    }
+    return Fl_Double_Window::handle(event);
+  }
+};
 
 }  // namespace
 
@@ -68,10 +81,9 @@ void GuiConsole::Open(std::string_view command) {
   int height = kLines * line_height + 2 * margin;
 
   buffer_ = std::make_unique<Fl_Text_Buffer>();
-  window_ = std::make_unique<Fl_Double_Window>(width, height);
+  window_ = std::make_unique<ConsoleWindow>(width, height);
   window_->label(caption_.c_str());
   window_->xclass("lvrd_install");
-  window_->callback(IgnoreClose);
   window_->color(FL_BLACK);
   display_ = new Fl_Text_Display(0, 0, width, height);
   display_->box(FL_FLAT_BOX);
