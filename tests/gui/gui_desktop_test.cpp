@@ -411,4 +411,80 @@ TEST_F(DesktopTest, BatchConsoleShowsTheOutputAsItComes) {
   EXPECT_TRUE(Contains(gui.Transcript(), R"({"event":"run","command":"copy_lvrd C:\\Lumivard    Z:\\usr\\lib","status":0})"));
 }
 
+// The X server going away ends the run with a line of the program's own and
+// status 2, once a running batch has finished its work; what was answered
+// until then stays recorded, and nothing else.
+TEST(LostDisplay, EndsTheRunOnceTheBatchIsDone) {
+  if (!lvrd::guitest::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  struct Row {
+    const char* name;
+    std::function<void(InstallerSession&)> reach;
+    const char* recorded;
+    bool batch;
+  } rows[] = {
+      {"at a dialog",
+       [](InstallerSession& s) {
+         s.Keys({"Return"});
+         ASSERT_FALSE(s.WaitForDialog(105).empty()) << s.Stderr();
+       },
+       "102 ok\n", false},
+      {"in the system menu",
+       [](InstallerSession& s) {
+         auto before = s.MappedTopLevels().size();
+         s.Keys({"alt+space"});
+         for (int attempt = 0; attempt < 100 && s.MappedTopLevels().size() == before; ++attempt)
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         ASSERT_GT(s.MappedTopLevels().size(), before);
+       },
+       "", false},
+      {"during the batch",
+       [](InstallerSession& s) {
+         s.Keys({"Return"});
+         ASSERT_FALSE(s.WaitForDialog(105).empty()) << s.Stderr();
+         s.Keys({"Return"});
+         ASSERT_FALSE(s.WaitForDialog(132).empty()) << s.Stderr();
+         s.Keys({"Return"});
+         for (int attempt = 0; attempt < 250 && s.Stdout().empty(); ++attempt)
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         ASSERT_FALSE(s.Stdout().empty());
+       },
+       "102 ok\n105 ok=C:\\Lumivard\n132 ok\n", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    VirtualScreen screen;
+    ASSERT_TRUE(screen.Started());
+    InstallerSession gui;
+    struct LeftBehind {
+      InstallerSession& gui;
+      ~LeftBehind() {
+        std::string pid = gui.Read("left-behind");
+        if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
+      }
+    } left_behind{gui};
+    gui.Write("copy_lvrd", kTalkingBatch, true);
+    gui.Start(screen.Display());
+    ASSERT_FALSE(gui.WaitForDialog(102).empty()) << gui.Stderr();
+    row.reach(gui);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    screen.Stop();
+    // The batch carries on to its end without a display.
+    gui.Write("go", "");
+    gui.Write("end", "");
+    EXPECT_EQ(gui.Finish(), 2) << gui.Stderr();
+    // One line of its own, after what the batch wrote there.
+    EXPECT_EQ(gui.Stderr(), std::string(row.batch ? "to stderr\n" : "") + "lvrd_install: the X display went away\n");
+    std::vector<std::string> transcript = gui.Transcript();
+    ASSERT_FALSE(transcript.empty());
+    EXPECT_EQ(transcript.back(), R"({"event":"end","status":2,"reason":"host_lost"})");
+    EXPECT_EQ(gui.RecordedAnswers(), row.recorded);
+    if (row.batch) {
+      EXPECT_TRUE(
+          Contains(transcript, R"({"event":"run","command":"copy_lvrd C:\\Lumivard    Z:\\usr\\lib","status":0})"));
+      EXPECT_EQ(gui.Stdout(), "コピー開始 C:\\Lumivard\n" + TalkingBatchOutput());
+    }
+  }
+}
+
 }  // namespace

@@ -158,11 +158,14 @@ VirtualScreen::VirtualScreen() {
   if (!number.empty()) display_ = ":" + number;
 }
 
-VirtualScreen::~VirtualScreen() {
+VirtualScreen::~VirtualScreen() { Stop(); }
+
+void VirtualScreen::Stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+  pid_ = -1;
 }
 
 InstallerSession::InstallerSession() {

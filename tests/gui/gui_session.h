@@ -48,6 +48,8 @@ class VirtualScreen {
   ~VirtualScreen();
   bool Started() const { return !display_.empty(); }
   const std::string& Display() const { return display_; }
+  // Ends the server, as a user's session ending would.
+  void Stop();
 
  private:
   pid_t pid_ = -1;
