@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -15,6 +17,7 @@
 
 #include "platform/window/transcript.h"
 #include "platform/window/host.h"
+#include "platform/system/child_output.h"
 #include "platform/system/fakes/temporary_drive.h"
 #include "platform/system/process_command_interpreter.h"
 #include "platform/system/system.h"
@@ -254,6 +257,102 @@ TEST_F(CommandInterpreterTest, ObserverGivesWayToTheChild) {
   // A program that is never found takes nothing from the terminal.
   crt::system("lvrd_no_such_program");
   EXPECT_EQ(observer.events, "starting ended ");
+}
+
+// Records what a console would be shown.
+class RecordingSink : public ChildOutputSink {
+ public:
+  RecordingSink() { SetChildOutputSink(this); }
+  ~RecordingSink() override { SetChildOutputSink(nullptr); }
+  void Started(std::string_view command) override { started.emplace_back(command); }
+  void Output(std::string_view bytes) override { output.append(bytes); }
+  void Pump() override { ++pumps; }
+  void Ended() override { ++ended; }
+  std::vector<std::string> started;
+  std::string output;
+  int pumps = 0;
+  int ended = 0;
+};
+
+// The installer's standard output and error in files, for the length of a
+// test.
+class CapturedStreams {
+ public:
+  explicit CapturedStreams(const std::string& directory) : out_(directory + "/stdout"), err_(directory + "/stderr") {
+    std::fflush(nullptr);
+    for (int stream : {1, 2}) {
+      saved_[stream - 1] = dup(stream);
+      int file = open((stream == 1 ? out_ : err_).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(file, stream);
+      close(file);
+    }
+  }
+  ~CapturedStreams() { Restore(); }
+  void Restore() {
+    std::fflush(nullptr);
+    for (int stream : {1, 2}) {
+      if (saved_[stream - 1] < 0) continue;
+      dup2(saved_[stream - 1], stream);
+      close(saved_[stream - 1]);
+      saved_[stream - 1] = -1;
+    }
+  }
+  const std::string& OutPath() const { return out_; }
+  const std::string& ErrPath() const { return err_; }
+
+ private:
+  std::string out_, err_;
+  int saved_[2] = {-1, -1};
+};
+
+// With a sink (the gui's console) the child's output goes through pipes:
+// the installer's own streams still get each byte, the sink a copy, and a
+// process the child left behind holding the pipes does not keep the
+// installer waiting. Without one the child writes to the streams itself.
+TEST_F(CommandInterpreterTest, WatchedOutputReachesTheStreamsAndTheSink) {
+  WriteScript("talk",
+              "printf 'out \xe8\xa1\xa8\\n'\n"
+              "printf 'err\\n' >&2\n"
+              "sleep 30 &\n"
+              "echo $! > \"$1\"\n"
+              "printf 'last\\n'\n");
+  for (bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched" : "not watched");
+    std::unique_ptr<RecordingSink> sink = watched ? std::make_unique<RecordingSink>() : nullptr;
+    std::string command = "talk " + OnDrive("left-behind");
+    auto start = std::chrono::steady_clock::now();
+    int status;
+    {
+      CapturedStreams streams(drive_.Directory());
+      status = crt::system(command.c_str());
+    }
+    auto took = std::chrono::steady_clock::now() - start;
+    std::string left_behind = Output("left-behind");
+    if (!left_behind.empty()) kill(std::stoi(left_behind), SIGKILL);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(Output("stdout"), "out 表\nlast\n");
+    EXPECT_EQ(Output("stderr"), "err\n");
+    if (sink) {
+      EXPECT_EQ(sink->started, std::vector<std::string>{command});
+      EXPECT_EQ(sink->output.size(), std::string("out 表\nlast\nerr\n").size()) << sink->output;
+      for (const char* piece : {"out 表\n", "last\n", "err\n"})
+        EXPECT_NE(sink->output.find(piece), std::string::npos) << sink->output;
+      EXPECT_EQ(sink->ended, 1);
+      EXPECT_GT(sink->pumps, 0);
+    }
+  }
+}
+
+TEST_F(CommandInterpreterTest, SinkSeesNothingOfACommandThatCannotStart) {
+  std::ofstream(bin_ + "/bad_interpreter") << "#!/nonexistent/lvrd/sh\nexit 0\n";
+  chmod((bin_ + "/bad_interpreter").c_str(), 0755);
+  RecordingSink sink;
+  for (const char* command : {"bad_interpreter", "lvrd_no_such_program"})
+    EXPECT_EQ(crt::system(command), 127) << command;
+  EXPECT_TRUE(sink.started.empty());
+  EXPECT_EQ(sink.ended, 0);
 }
 
 // Fields 5 (process group) and 8 (terminal's foreground group) of a
