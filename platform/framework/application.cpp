@@ -192,6 +192,13 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
     return 2;
   }
 
+  // Without the converters every Japanese text would turn into '?'s.
+  std::string why;
+  if (!text::ConvertersAvailable(why)) {
+    say(why);
+    return 2;
+  }
+
   InstallRealSystemServices();
 
   // The answer file is read whole while choosing the host, before any output
