@@ -161,21 +161,42 @@ for host in "${hosts[@]}"; do
   [ "$seen" = "$want" ] || fail "$host: user, locale file and forwarded LC_ALL are '$seen', not '$want'"
 done
 
-# The admin's directory: the README's commands run in it as they are written.
+# readme START: the README's command block whose first line starts so.
+readme() {
+  python3 - "$src/README.md" "$1" <<'EOF'
+import sys
+lines = open(sys.argv[1], encoding="utf-8").read().split("\n")
+starts = [i for i, line in enumerate(lines)
+          if line.startswith("    " + sys.argv[2]) and (i == 0 or not lines[i - 1].strip())]
+if len(starts) != 1:
+    sys.exit(f"README: {len(starts)} blocks start with {sys.argv[2]!r}")
+block = []
+for line in lines[starts[0]:]:
+    if line.strip() and not line.startswith("    "):
+        break
+    block.append(line[4:])
+print("\n".join(block).strip())
+EOF
+}
+cpack_block=$(readme "cpack ") || fail "README: no cpack command"
+playbook_block=$(readme "cp deploy/ansible/answers.txt") || fail "README: no playbook commands"
+loop_block=$(readme "mkdir -p transcripts") || fail "README: no ssh loop"
+
+# The admin's directory: the README's commands run in it as they are written,
+# each in a shell of its own as at a prompt (no errexit).
 controller=$work/controller
 mkdir "$controller"
 cd "$controller"
 ln -s "$build" build
 ln -s "$src/deploy" deploy
-cp deploy/ansible/answers.txt answers.txt
 
 # --- the media archive ------------------------------------------------------
 
 rm -rf build/packages
-cpack -B build/packages --config build/CPackConfig.cmake >"$work/cpack.log" 2>&1 ||
+bash -c "$cpack_block" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack"; }
 [ -f build/packages/lumivard-1.0-install-media.tar.gz ] || fail "cpack made no archive in build/packages"
-[ -z "$(ls -A | grep -v -x -e build -e deploy -e answers.txt)" ] ||
+[ -z "$(ls -A | grep -v -x -e build -e deploy)" ] ||
   fail "cpack left files beside build/: $(ls -A)"
 
 # --- checks -----------------------------------------------------------------
@@ -217,41 +238,24 @@ check_installed() {
 # --- the plain ssh loop -----------------------------------------------------
 
 printf '%s\n' "${hosts[@]}" >hosts.txt
-
-ssh_loop() {
-  mkdir -p transcripts
-  while read -r host; do
-    if ssh -n "$host" test -e Lumivard/lumivard; then
-      echo "$host installed already" >> results.txt; continue
-    fi
-    scp -q build/packages/lumivard-1.0-install-media.tar.gz answers.txt "$host:" &&
-      ssh -n "$host" tar -xzf lumivard-1.0-install-media.tar.gz ||
-      { echo "$host media not copied" >> results.txt; continue; }
-    ssh -n "$host" 'cd lumivard-1.0-install-media && env -i HOME="$HOME" PATH="$PATH" \
-      LVRD_ANSWERS=../answers.txt LVRD_TRANSCRIPT=../lvrd-transcript.jsonl ./lvrd_install'
-    echo "$host $?" >> results.txt
-    scp -q "$host:lvrd-transcript.jsonl" "transcripts/$host.jsonl"
-  done < hosts.txt
-}
-
-# As typed at a prompt: no errexit.
-set +e; ssh_loop 2>"$work/loop1.err"; set -e
+cp deploy/ansible/answers.txt answers.txt
+bash -c "$loop_block" >"$work/loop1.out" 2>&1
 [ "$(cat results.txt)" = "$(printf 'host1 0\nhost2 65\nhost3 65')" ] ||
-  { cat "$work/loop1.err" >&2; fail "ssh loop: results were: $(cat results.txt)"; }
+  { cat "$work/loop1.out" >&2; fail "ssh loop: results were: $(cat results.txt)"; }
 check_end host1 0 installed
 check_end host2 65 answers_mismatch "$not_japanese"
 check_end host3 65 answers_mismatch "$exists"
 check_installed
 
 rm results.txt
-set +e; ssh_loop 2>"$work/loop2.err"; set -e
+bash -c "$loop_block" >"$work/loop2.out" 2>&1
 [ "$(cat results.txt)" = "$(printf 'host1 installed already\nhost2 65\nhost3 65')" ] ||
-  fail "ssh loop, second run: results were: $(cat results.txt)"
+  { cat "$work/loop2.out" >&2; fail "ssh loop, second run: results were: $(cat results.txt)"; }
 echo "ssh loop: ok"
 
 # --- the playbook -----------------------------------------------------------
 
-rm -rf results.txt hosts.txt transcripts
+rm -rf results.txt hosts.txt transcripts answers.txt
 for host in "${hosts[@]}"; do reset_host "$host"; done
 printf '[lumivard]\n%s\n\n[lumivard:vars]\nansible_python_interpreter=/usr/bin/python3\n' \
   "$(printf '%s\n' "${hosts[@]}")" >hosts.ini
@@ -267,7 +271,7 @@ failure() {
 
 playbook() {
   local run=$1 status=0
-  ansible-playbook -i hosts.ini deploy/ansible/lumivard.yml >"$run" 2>&1 || status=$?
+  bash -c "$playbook_block" >"$run" 2>&1 || status=$?
   # 2: some host failed; anything else is the playbook's own trouble.
   [ "$status" -eq 2 ] || { cat "$run" >&2; fail "ansible-playbook exited $status"; }
 }
@@ -310,7 +314,12 @@ echo "playbook: ok (two runs in $(( $(date +%s) - started )) s)"
 for pid in "${sshd_pids[@]}"; do kill "$pid"; done
 for pid in "${sshd_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
 sshd_pids=()
+# The server side of the last connection may take a moment to wind down.
 for host in "${hosts[@]}"; do
-  left=$(pgrep -a -u "${user[$host]}" || true)
+  for _ in $(seq 50); do
+    left=$(pgrep -a -u "${user[$host]}" || true)
+    [ -z "$left" ] && break
+    sleep 0.1
+  done
   [ -z "$left" ] || fail "${user[$host]} still runs: $left"
 done
