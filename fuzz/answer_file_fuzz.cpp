@@ -5,17 +5,19 @@
 #include <string_view>
 
 #include "platform/hosts/answers/answer_file.h"
+#include "res/installer_resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string_view content(reinterpret_cast<const char*>(data), size);
-  lvrd::ParsedAnswers parsed = lvrd::ParseAnswerFile(content);
+  static const lvrd::AnswerDialogs dialogs = lvrd::AnswerDialogs::FromResources(res::InstallerResources());
+  lvrd::ParsedAnswers parsed = lvrd::ParseAnswerFile(content, dialogs);
   size_t lines = 1;
   for (char c : content) lines += c == '\n';
   if (parsed.error && (parsed.error->line_number < 1 || size_t(parsed.error->line_number) > lines))
     std::abort();
   for (const lvrd::Answer& answer : parsed.answers) {
-    if (!lvrd::IsKnownDialogId(answer.idd)) std::abort();
-    if (answer.text && answer.idd != 105) std::abort();
+    if (!dialogs.Has(answer.idd)) std::abort();
+    if (answer.text && !dialogs.TakesText(answer.idd)) std::abort();
     if (answer.system_command > 0xFFFF) std::abort();
   }
   return 0;

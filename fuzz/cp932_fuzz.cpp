@@ -24,8 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (utf8.find("\xEF\xBF\xBD") == std::string::npos && Cp932ToUtf8(Utf8ToCp932(utf8)) != utf8)
     std::abort();
 
-  // The separator scan stays in bounds and lands on a backslash.
-  for (size_t at = FindSeparator(input); at != std::string::npos; at = FindSeparator(input, at + 1))
-    if (at >= input.size() || input[at] != '\\') std::abort();
   return 0;
 }

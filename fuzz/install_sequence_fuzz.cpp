@@ -6,8 +6,8 @@
 #include <string>
 
 #include "install/install_sequence.h"
-#include "platform/framework/dialog_window.h"
-#include "platform/hosts/host.h"
+#include "platform/window/dialog_window.h"
+#include "platform/window/host.h"
 #include "platform/system/fakes/fake_drive_service.h"
 #include "platform/system/fakes/fake_file_service.h"
 #include "platform/system/fakes/fake_language_service.h"

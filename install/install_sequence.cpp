@@ -9,6 +9,7 @@
 #include "install/checks.h"
 #include "install/install_dir.h"
 #include "platform/system/system.h"
+#include "res/resource.h"
 #include "res/texts.h"
 
 namespace {
@@ -88,4 +89,16 @@ void RunInstallSequence() {
     return;
   }
   abandon(texts::kReasonBatchError);
+}
+
+std::vector<lvrd::EndReason> InstallEndReasons() {
+  return {
+      {IDD_FINISHED, std::nullopt, "installed"},
+      {IDD_ABORT_NOTICE, std::string(), "cancelled"},
+      {IDD_ABORT_NOTICE, std::string(texts::kCheckJapanese), "language"},
+      {IDD_ABORT_NOTICE, std::string(texts::kReasonReleaseNotes), "release_notes"},
+      {IDD_ABORT_NOTICE, std::string(texts::kReasonCheckDirectory), "install_directory"},
+      {IDD_ABORT_NOTICE, std::string(texts::kReasonEnvFile), "zelenv"},
+      {IDD_ABORT_NOTICE, std::string(texts::kReasonBatchError), "batch"},
+  };
 }

@@ -4,3 +4,11 @@
 #pragma once
 
 void RunInstallSequence();
+
+#include <vector>
+
+#include "platform/framework/application.h"
+
+// How each end of the installation is named in the transcript's end record:
+// the finish dialog, and each abort notice by its reason.
+std::vector<lvrd::EndReason> InstallEndReasons();

@@ -1,5 +1,7 @@
 #include "res/installer_resources.h"
 
+#include <algorithm>
+
 #include "res/resource.h"
 #include "res/texts.h"
 
@@ -143,6 +145,12 @@ class InstallerModule : public lvrd::ResourceModule {
     for (const DialogTemplate& dialog : kDialogs)
       if (dialog.id == id) return &dialog;
     return nullptr;
+  }
+  std::vector<int> DialogIds() const override {
+    std::vector<int> ids;
+    for (const DialogTemplate& dialog : kDialogs) ids.push_back(dialog.id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
   }
   const lvrd::IconResource* FindIcon(int id) const override {
     return id == kMainIcon.id ? &kMainIcon : nullptr;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/framework/resources.h"
+#include "platform/window/resources.h"
 
 namespace res {
 

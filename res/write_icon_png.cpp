@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framework/resources.h"
+#include "platform/window/resources.h"
 #include "res/installer_resources.h"
 #include "res/resource.h"
 

@@ -1,13 +1,9 @@
 #include "platform/framework/dialog.h"
 
-#include <optional>
-
-#include "platform/framework/application.h"
-#include "platform/framework/dialog_window.h"
-#include "platform/framework/transcript.h"
 #include "platform/framework/winapp.h"
-#include "platform/hosts/host.h"
-#include "platform/text/cp932.h"
+#include "platform/window/dialog_window.h"
+#include "platform/window/host.h"
+#include "platform/window/run_observer.h"
 
 namespace {
 
@@ -55,14 +51,9 @@ int CDialog::DoModal() {
 
   if (SendMessage(WM_INITDIALOG)) window.FocusFirstTabStop();
 
-  std::optional<std::string> text;
-  if (window.HasControl(1000)) text = window.ControlTextUtf8(1000);
-  lvrd::CurrentTranscript().DialogOpened(window.Id(), window.CaptionUtf8(), text);
-  lvrd::NoteDialogShown(window.Id());
-
+  lvrd::NotifyDialogOpened(window);
   if (!window.HasEnded()) host->RunModal(window);
-
-  lvrd::CurrentTranscript().DialogClosed(window.Id(), window.Result());
+  lvrd::NotifyDialogClosed(window);
   return window.Result();
 }
 

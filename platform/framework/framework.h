@@ -4,7 +4,6 @@
 
 #include "platform/framework/dialog.h"
 #include "platform/framework/menu.h"
-#include "platform/framework/resources.h"
-#include "platform/framework/win_types.h"
+#include "platform/window/resources.h"
 #include "platform/framework/winapp.h"
 #include "platform/framework/wnd.h"

@@ -1,6 +1,6 @@
 #include "platform/framework/winapp.h"
 
-#include "platform/framework/resources.h"
+#include "platform/window/resources.h"
 
 namespace {
 CWinApp* the_application = nullptr;

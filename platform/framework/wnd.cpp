@@ -1,7 +1,8 @@
 #include "platform/framework/wnd.h"
 
-#include "platform/framework/dialog_window.h"
-#include "platform/hosts/host.h"
+#include "platform/framework/winapp.h"
+#include "platform/window/dialog_window.h"
+#include "platform/window/host.h"
 
 namespace {
 // Painting outside WM_PAINT, or on a host without a surface, draws nowhere.
@@ -64,6 +65,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
           return 0;
       }
     }
+    case WM_HELP:
+      if (CWinApp* app = AfxGetApp()) app->OnCmdMsg(ID_HELP);
+      return 1;
     case WM_ICONERASEBKGND:
       if (HDC context = reinterpret_cast<HDC>(wparam)) context->EraseBackground();
       return 1;
@@ -99,7 +103,8 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) {
     m_hWnd->SystemMenu().ResetToSystemDefault();
     return nullptr;
   }
-  return &m_hWnd->SystemMenu();
+  system_menu_ = CMenu(&m_hWnd->SystemMenu());
+  return &system_menu_;
 }
 
 BOOL CWnd::IsIconic() const { return m_hWnd && m_hWnd->IsIconic(); }

@@ -6,14 +6,17 @@
 #include <string>
 
 #include "platform/framework/menu.h"
-#include "platform/framework/win_types.h"
+#include "platform/window/message_target.h"
 
 using CString = std::string;  // CP932 bytes
 
-class CWnd {
+// The framework's help command.
+constexpr UINT ID_HELP = 0xE145;
+
+class CWnd : public lvrd::MessageTarget {
  public:
   CWnd() = default;
-  virtual ~CWnd() = default;
+  ~CWnd() override = default;
   CWnd(const CWnd&) = delete;
   CWnd& operator=(const CWnd&) = delete;
 
@@ -22,6 +25,9 @@ class CWnd {
 
   // Delivers a message at once, through WindowProc.
   LRESULT SendMessage(UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
+  LRESULT Send(UINT message, WPARAM wparam, LPARAM lparam) override {
+    return SendMessage(message, wparam, lparam);
+  }
 
   // Centres on the screen (the hosts have no owner to centre on that differs).
   void CenterWindow(CWnd* alternate_owner = nullptr);
@@ -51,6 +57,7 @@ class CWnd {
     LPARAM lparam = 0;
   };
   Message current_;
+  CMenu system_menu_;
 };
 
 // A device context; CPaintDC is the one a WM_PAINT handler opens.

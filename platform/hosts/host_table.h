@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/framework/application.h"
+#include "platform/window/host.h"
 
 namespace lvrd {
 

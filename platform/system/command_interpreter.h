@@ -7,7 +7,6 @@
 //    +- RecordingCommandInterpreter  records the lines, returns a set status (fakes/)
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,15 +16,52 @@ namespace lvrd {
 // The status of a program that cannot be found or started.
 constexpr int kCommandNotRun = 127;
 
+// How a command ended. Exactly one of: it could not start (start_error), it
+// was killed (killed_by), it exited (neither).
+struct CommandResult {
+  // The exit status; 128 + N when killed by signal N; kCommandNotRun when it
+  // could not be found or started.
+  int status = 0;
+  int start_error = 0;  // errno of the failed start (ENOENT when not found)
+  int killed_by = 0;    // the signal that ended the child
+  // A SIGINT, SIGTERM or SIGHUP the installer itself was sent while the child
+  // ran; it was passed on to the child, which may have finished anyway.
+  int interrupted_by = 0;
+};
+
+// The symbolic name of an errno value ("ENOENT"), or its number as text.
+std::string ErrorName(int error);
+// One line for a person: "exited with status 3", "was killed by signal 9
+// (SIGKILL)", "could not be started: No such file or directory (ENOENT)".
+std::string DescribeResult(const CommandResult& result);
+
 class CommandInterpreter {
  public:
   virtual ~CommandInterpreter() = default;
 
-  // Runs the CP932 `command` and waits: the exit status, 128 + N when the
-  // child was killed by signal N (or the installer was sent N while it ran),
-  // kCommandNotRun when it could not be found or started.
-  virtual int Run(std::string_view command) = 0;
+  // Runs the CP932 `command` and waits for it.
+  virtual CommandResult Run(std::string_view command) = 0;
 };
+
+// What the system layer tells the rest of the run about commands. The runner
+// connects one, so that this layer calls nothing above it.
+class CommandObserver {
+ public:
+  virtual ~CommandObserver() = default;
+  // A child is about to use the installer's standard streams (give the
+  // terminal back), and has ended (take it again).
+  virtual void ChildStarting() {}
+  virtual void ChildEnded() {}
+  // `command` (CP932) was asked for and has ended or could not start.
+  virtual void CommandRan(std::string_view command, const CommandResult& result) {
+    (void)command;
+    (void)result;
+  }
+};
+
+// The observer of this run, or null.
+CommandObserver* CurrentCommandObserver();
+void SetCommandObserver(CommandObserver* observer);
 
 // Splits a command line into words: spaces and tabs outside double quotes
 // separate; a double quote opens or closes a quoted stretch and is removed
@@ -33,10 +69,5 @@ class CommandInterpreter {
 // `""` is an empty word. Works on CP932 bytes unchanged, since no trail byte
 // is a space, a tab or a double quote.
 std::vector<std::string> SplitCommandLine(std::string_view line);
-
-// A line that SplitCommandLine turns back into `words`: words that are empty
-// or hold a space or a tab are quoted. Null when a word holds a double quote,
-// which the rule above has no way to express inside a word.
-std::optional<std::string> QuoteCommandLine(const std::vector<std::string>& words);
 
 }  // namespace lvrd

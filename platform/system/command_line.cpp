@@ -1,5 +1,7 @@
 #include "platform/system/command_interpreter.h"
 
+#include <cstring>
+
 namespace lvrd {
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
@@ -24,18 +26,28 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   return words;
 }
 
-std::optional<std::string> QuoteCommandLine(const std::vector<std::string>& words) {
-  std::string line;
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (word.find('"') != std::string::npos) return std::nullopt;
-    if (i > 0) line += ' ';
-    if (word.empty() || word.find_first_of(" \t") != std::string::npos)
-      line += '"' + word + '"';
-    else
-      line += word;
+namespace {
+CommandObserver* current_observer = nullptr;
+}  // namespace
+
+CommandObserver* CurrentCommandObserver() { return current_observer; }
+void SetCommandObserver(CommandObserver* observer) { current_observer = observer; }
+
+std::string ErrorName(int error) {
+  if (const char* name = strerrorname_np(error)) return name;
+  return std::to_string(error);
+}
+
+std::string DescribeResult(const CommandResult& result) {
+  if (result.start_error != 0)
+    return std::string("could not be started: ") + std::strerror(result.start_error) + " (" +
+           ErrorName(result.start_error) + ")";
+  if (result.killed_by != 0) {
+    std::string text = "was killed by signal " + std::to_string(result.killed_by);
+    if (const char* name = sigabbrev_np(result.killed_by)) text += std::string(" (SIG") + name + ")";
+    return text;
   }
-  return line;
+  return "exited with status " + std::to_string(result.status);
 }
 
 }  // namespace lvrd

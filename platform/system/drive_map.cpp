@@ -83,10 +83,6 @@ void DriveMap::Map(char letter, std::string directory, std::optional<UINT> type)
   drives_[*index] = Drive{WithoutTrailingSlashes(std::move(directory)), type};
 }
 
-void DriveMap::Unmap(char letter) {
-  if (auto index = LetterIndex(letter)) drives_[*index].reset();
-}
-
 const Drive* DriveMap::Find(char letter) const {
   auto index = LetterIndex(letter);
   if (!index || !drives_[*index]) return nullptr;

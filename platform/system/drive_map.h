@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/framework/win_types.h"
+#include "platform/win32/win_types.h"
 #include "platform/system/environment.h"
 
 namespace lvrd {
@@ -31,7 +31,6 @@ class DriveMap {
 
   // Maps `letter` (either case) to `directory`; an empty directory unmaps it.
   void Map(char letter, std::string directory, std::optional<UINT> type = std::nullopt);
-  void Unmap(char letter);
 
   // The drive of `letter` (either case), or null when it is not mapped.
   const Drive* Find(char letter) const;

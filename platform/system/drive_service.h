@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/framework/win_types.h"
+#include "platform/win32/win_types.h"
 
 namespace lvrd {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/framework/win_types.h"
+#include "platform/win32/win_types.h"
 #include "platform/system/environment.h"
 
 namespace lvrd {

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/hosts/host.h"
 #include "platform/text/cp932.h"
 
 namespace lvrd {
@@ -103,22 +102,30 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings) {
   return pointers;
 }
 
-struct HostSuspension {
-  HostSuspension() {
-    if (Host* host = CurrentHost()) host->SuspendForChild();
+// The observer's hand-over of the terminal, for the length of a child.
+struct ChildHandover {
+  ChildHandover() {
+    if (CommandObserver* observer = CurrentCommandObserver()) observer->ChildStarting();
   }
-  ~HostSuspension() {
-    if (Host* host = CurrentHost()) host->ResumeAfterChild();
+  ~ChildHandover() {
+    if (CommandObserver* observer = CurrentCommandObserver()) observer->ChildEnded();
   }
 };
 
+CommandResult NotStarted(int error) {
+  CommandResult result;
+  result.status = kCommandNotRun;
+  result.start_error = error;
+  return result;
+}
+
 // Starts `program` and waits for it; see CommandInterpreter::Run.
-int RunChild(const std::string& program, std::vector<std::string>& arguments,
-             std::vector<std::string>& environment) {
+CommandResult RunChild(const std::string& program, std::vector<std::string>& arguments,
+                       std::vector<std::string>& environment) {
   std::vector<char*> argv = PointersTo(arguments);
   std::vector<char*> envp = PointersTo(environment);
   int exec_error_pipe[2];
-  if (pipe2(exec_error_pipe, O_CLOEXEC) != 0) return kCommandNotRun;
+  if (pipe2(exec_error_pipe, O_CLOEXEC) != 0) return NotStarted(errno);
 
   bool hand_terminal = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
   std::fflush(nullptr);
@@ -135,10 +142,11 @@ int RunChild(const std::string& program, std::vector<std::string>& arguments,
     (void)ignored;
     _exit(kCommandNotRun);
   }
+  int fork_error = errno;
   close(exec_error_pipe[1]);
   if (child < 0) {
     close(exec_error_pipe[0]);
-    return kCommandNotRun;
+    return NotStarted(fork_error);
   }
   // Both sides set the group, so neither the forwarding nor the terminal
   // switch can happen before it exists.
@@ -159,13 +167,20 @@ int RunChild(const std::string& program, std::vector<std::string>& arguments,
     waited = waitpid(child, &wait_status, 0);
   } while (waited < 0 && errno == EINTR);
 
+  int wait_error = errno;
+
   if (hand_terminal) GiveTerminalTo(getpgrp());
-  if (got > 0) return kCommandNotRun;
-  if (forwarding.ReceivedSignal() != 0) return 128 + forwarding.ReceivedSignal();
-  if (waited < 0) return kCommandNotRun;
-  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-  return kCommandNotRun;
+  if (got > 0) return NotStarted(exec_errno);
+  if (waited < 0) return NotStarted(wait_error);
+  CommandResult result;
+  result.interrupted_by = forwarding.ReceivedSignal();
+  if (WIFSIGNALED(wait_status)) {
+    result.killed_by = WTERMSIG(wait_status);
+    result.status = 128 + result.killed_by;
+  } else {
+    result.status = WEXITSTATUS(wait_status);
+  }
+  return result;
 }
 
 }  // namespace
@@ -203,14 +218,14 @@ ProcessCommandInterpreter::ProcessCommandInterpreter(const DriveMap& drives,
   search_path_ = path == environment.end() ? kDefaultSearchPath : path->second;
 }
 
-int ProcessCommandInterpreter::Run(std::string_view command) {
+CommandResult ProcessCommandInterpreter::Run(std::string_view command) {
   std::vector<std::string> words = SplitCommandLine(command);
-  if (words.empty()) return kCommandNotRun;
+  if (words.empty()) return NotStarted(ENOENT);
   std::vector<std::string> arguments;
   for (const std::string& word : words) arguments.push_back(text::Cp932ToUtf8(word));
   auto program = FindProgram(arguments[0], search_path_);
-  if (!program) return kCommandNotRun;
-  HostSuspension suspension;
+  if (!program) return NotStarted(ENOENT);
+  ChildHandover handover;
   return RunChild(*program, arguments, child_environment_);
 }
 

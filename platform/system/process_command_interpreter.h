@@ -28,7 +28,7 @@ class ProcessCommandInterpreter : public CommandInterpreter {
   // the effective map of `drives` is added; its PATH is searched.
   ProcessCommandInterpreter(const DriveMap& drives, const Environment& environment);
 
-  int Run(std::string_view command) override;
+  CommandResult Run(std::string_view command) override;
 
  private:
   std::vector<std::string> child_environment_;

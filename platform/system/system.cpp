@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/framework/transcript.h"
 #include "platform/text/cp932.h"
 
 namespace crt {
@@ -142,9 +141,10 @@ int fclose(FILE* file) {
 
 int system(const char* command) {
   if (!command) return 1;
-  int status = lvrd::CurrentSystemServices().commands->Run(command);
-  lvrd::CurrentTranscript().CommandRan(lvrd::text::Cp932ToUtf8(command), status);
-  return status;
+  lvrd::CommandResult result = lvrd::CurrentSystemServices().commands->Run(command);
+  if (lvrd::CommandObserver* observer = lvrd::CurrentCommandObserver())
+    observer->CommandRan(command, result);
+  return result.status;
 }
 
 }  // namespace crt

@@ -5,7 +5,7 @@
 // Linux directories by the drive map (LVRD_DRIVE_<L>).
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/win32/win_types.h"
 #include "platform/system/system_services.h"
 
 // DRIVE_* of a root `X:\`, `X:` or `X:/`; DRIVE_NO_ROOT_DIR for any other

@@ -83,7 +83,6 @@ bool IsLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-size_t ByteLength(const char* cp932) { return cp932 ? std::strlen(cp932) : 0; }
 
 bool IsValidUtf8(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
@@ -167,17 +166,5 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 }
 
 std::string Utf16ToCp932(std::u16string_view utf16) { return Utf8ToCp932(Utf16ToUtf8(utf16)); }
-
-std::string::size_type FindSeparator(std::string_view cp932, std::string::size_type from) {
-  for (size_t i = from; i < cp932.size(); ++i) {
-    auto b = static_cast<unsigned char>(cp932[i]);
-    if (IsLeadByte(b) && i + 1 < cp932.size()) {
-      ++i;
-      continue;
-    }
-    if (b == '\\') return i;
-  }
-  return std::string::npos;
-}
 
 }  // namespace lvrd::text

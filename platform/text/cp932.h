@@ -25,14 +25,7 @@ std::string Utf16ToCp932(std::u16string_view utf16);
 // True for a byte that starts a double-byte CP932 character.
 bool IsLeadByte(unsigned char byte);
 
-// Length in bytes up to the first NUL, as the program counts it.
-size_t ByteLength(const char* cp932);
-
 // True when `utf8` is well-formed UTF-8 (no overlongs, no surrogates).
 bool IsValidUtf8(std::string_view utf8);
-
-// Splits CP932 text on backslashes that are separators, never on a 0x5C that
-// is the second byte of a double-byte character.
-std::string::size_type FindSeparator(std::string_view cp932, std::string::size_type from = 0);
 
 }  // namespace lvrd::text

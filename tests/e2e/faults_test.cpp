@@ -68,9 +68,15 @@ TEST(Faults, InstallerInterruptedWhileTheBatchRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the traps be set
     kill(pid, signal_number);
     InstallerRun run = box.Finish(pid);
-    EXPECT_EQ(run.status, 1) << run.stderr_text;
-    EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 105, 132, 130}));
-    EXPECT_EQ(OpenedText(run.transcript, 130), "インストールバッチコマンドでエラーが発生しました。");
+    // Stop means stop: once the batch has ended, no dialog, the batch's own
+    // status in the run line, and the signal in the exit status.
+    EXPECT_EQ(run.status, 128 + signal_number) << run.stderr_text;
+    EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 105, 132}));
+    ASSERT_FALSE(run.transcript.empty());
+    EXPECT_EQ(run.transcript.back(), R"({"event":"run","command":"copy_lvrd C:\\Lumivard    Z:\\usr\\lib","status":1})");
+    EXPECT_EQ(run.end, R"({"event":"end","status":)" + std::to_string(128 + signal_number) +
+                           R"(,"reason":"interrupted"})");
+    EXPECT_EQ(run.stderr_text.find("left unused"), std::string::npos) << run.stderr_text;
     std::string got = box.ReadFile("got");
     EXPECT_NE(got.find("batch"), std::string::npos) << got;
     // sh starts background jobs with SIGINT ignored, so only SIGTERM can reach this one.
@@ -89,7 +95,7 @@ TEST(Faults, InstallerInterruptedWhileTheBatchRuns) {
 TEST(Faults, HostileAnswerFiles) {
   InstallerSandbox box;
   box.WriteRecordingBatch(0);
-  std::string huge = "C:\\" + std::string(1 << 20, 'x');
+  std::string huge = "C:\\" + std::string(1000 * 1000, 'x');
   InstallerRun long_line = box.Run("102 ok\n105 ok=" + huge + "\n132 ok\n105 cancel\n130 ok\n");
   EXPECT_EQ(long_line.status, 1) << long_line.stderr_text;
   EXPECT_EQ(OpenedText(long_line.transcript, 105, 1), huge);

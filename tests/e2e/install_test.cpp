@@ -186,11 +186,12 @@ TEST(Install, BatchFailuresAbortAndKeepWhatWasMade) {
     const char* name;
     std::string batch;  // empty: no batch at all
     int status;
+    std::string cause;  // what the run line adds about it
   };
   const Row rows[] = {
-      {"exit 1", "#!/bin/sh\nexit 1\n", 1},
-      {"missing", "", 127},
-      {"killed", "#!/bin/sh\nkill -KILL $$\n", 137},
+      {"exit 1", "#!/bin/sh\nexit 1\n", 1, ""},
+      {"missing", "", 127, R"(,"error":"ENOENT")"},
+      {"killed", "#!/bin/sh\nkill -KILL $$\n", 137, ""},
   };
   for (const Row& row : rows) {
     InstallerSandbox box;
@@ -200,7 +201,7 @@ TEST(Install, BatchFailuresAbortAndKeepWhatWasMade) {
     EXPECT_EQ(OpenedDialogs(run.transcript), Ids({102, 105, 132, 130})) << row.name;
     EXPECT_EQ(OpenedText(run.transcript, 130), kBatchReason) << row.name;
     EXPECT_EQ(box.ReadFile("drive/Lumivard/zelenv"), kZelenvForLumivard) << row.name;
-    std::string run_line = R"("status":)" + std::to_string(row.status) + "}";
+    std::string run_line = R"("status":)" + std::to_string(row.status) + row.cause + "}";
     bool saw = false;
     for (const std::string& line : run.transcript)
       saw |= line.find(R"("event":"run")") != std::string::npos && line.find(run_line) != std::string::npos;

@@ -1,12 +1,34 @@
 #include <gtest/gtest.h>
 
 #include "platform/hosts/answers/answer_file.h"
+#include "res/installer_resources.h"
 
 namespace lvrd {
 namespace {
 
+ParsedAnswers Parse(std::string_view content) {
+  return ParseAnswerFile(content, AnswerDialogs::FromResources(res::InstallerResources()));
+}
+
+// What is accepted comes from the resources: a dialog the module has, and
+// `=text` only where its template has a line edit box to type into.
+TEST(AnswerFile, DerivesDialogsFromTheResources) {
+  AnswerDialogs dialogs = AnswerDialogs::FromResources(res::InstallerResources());
+  EXPECT_EQ(dialogs.ids, (std::vector<int>{100, 102, 105, 106, 130, 131, 132}));
+  EXPECT_EQ(dialogs.text_ids, std::vector<int>{105});
+  ParsedAnswers unknown = Parse("101 ok\n");
+  ASSERT_TRUE(unknown.error);
+  EXPECT_EQ(unknown.error->message, "unknown dialog id '101' (use 100, 102, 105, 106, 130, 131 or 132)");
+
+  // Another program's dialogs: its own ids, its own edit box.
+  AnswerDialogs other{{7, 9}, {9}};
+  EXPECT_FALSE(ParseAnswerFile("7 ok\n9 ok=x\n", other).error);
+  EXPECT_TRUE(ParseAnswerFile("102 ok\n", other).error);
+  EXPECT_TRUE(ParseAnswerFile("7 ok=x\n", other).error);
+}
+
 TEST(AnswerFile, ParsesEveryAction) {
-  ParsedAnswers parsed = ParseAnswerFile(
+  ParsedAnswers parsed = Parse(
       "# comment\n"
       "\n"
       "102 ok\r\n"
@@ -54,7 +76,7 @@ TEST(AnswerFile, ReportsTheFirstMalformedLine) {
       {"102 ok trailing\n", 1},
   };
   for (const Row& row : rows) {
-    ParsedAnswers parsed = ParseAnswerFile(row.content);
+    ParsedAnswers parsed = Parse(row.content);
     ASSERT_TRUE(parsed.error) << row.content;
     EXPECT_EQ(parsed.error->line_number, row.line) << row.content;
     EXPECT_FALSE(parsed.error->message.empty());
@@ -62,10 +84,10 @@ TEST(AnswerFile, ReportsTheFirstMalformedLine) {
 }
 
 TEST(AnswerFile, LongLinesAndEmptyFiles) {
-  EXPECT_TRUE(ParseAnswerFile("").answers.empty());
-  EXPECT_FALSE(ParseAnswerFile("").error);
+  EXPECT_TRUE(Parse("").answers.empty());
+  EXPECT_FALSE(Parse("").error);
   std::string long_path(1 << 20, 'a');
-  ParsedAnswers parsed = ParseAnswerFile("105 ok=C:\\" + long_path + "\n");
+  ParsedAnswers parsed = Parse("105 ok=C:\\" + long_path + "\n");
   ASSERT_FALSE(parsed.error);
   EXPECT_EQ(parsed.answers[0].text->size(), long_path.size() + 3);
 }

@@ -22,6 +22,7 @@ class ResourcesWithAboutText : public lvrd::ResourceModule {
   const lvrd::DialogTemplate* FindDialog(int id) const override {
     return res::InstallerResources().FindDialog(id);
   }
+  std::vector<int> DialogIds() const override { return res::InstallerResources().DialogIds(); }
   const lvrd::IconResource* FindIcon(int id) const override {
     return res::InstallerResources().FindIcon(id);
   }
@@ -42,7 +43,7 @@ struct MenuSeen {
 MenuSeen ShowWelcomeAndReadMenu(ScriptedHost& host) {
   MenuSeen seen;
   host.Then(IDD_INSTALL_DIALOG, [&](DialogWindow& w) {
-    for (const MenuItem& item : w.SystemMenu().Items()) {
+    for (const lvrd::MenuItem& item : w.SystemMenu().Items()) {
       seen.ids.push_back(item.IsSeparator() ? 0 : item.id);
       seen.texts.push_back(lvrd::text::Cp932ToUtf8(item.text));
     }

@@ -58,7 +58,7 @@ TEST(Cp932, UndecodableBytesBecomeReplacementCharacters) {
   EXPECT_EQ(Cp932ToUtf8("\xA0" "b"), "\xEF\xBF\xBD" "b");  // unassigned single byte
 }
 
-TEST(Cp932, LeadBytesAndLengths) {
+TEST(Cp932, LeadBytes) {
   EXPECT_TRUE(IsLeadByte(0x81));
   EXPECT_TRUE(IsLeadByte(0x9F));
   EXPECT_TRUE(IsLeadByte(0xE0));
@@ -67,17 +67,6 @@ TEST(Cp932, LeadBytesAndLengths) {
   EXPECT_FALSE(IsLeadByte(0xA1));  // half-width katakana stand alone
   EXPECT_FALSE(IsLeadByte(0xDF));
   EXPECT_FALSE(IsLeadByte('\\'));
-  EXPECT_EQ(ByteLength(Utf8ToCp932("C:\\表示").c_str()), 7u);
-  EXPECT_EQ(ByteLength(nullptr), 0u);
-}
-
-TEST(Cp932, SeparatorsSkipTrailBytes) {
-  std::string path = Utf8ToCp932("C:\\表示\\ソ");
-  size_t first = FindSeparator(path);
-  ASSERT_EQ(first, 2u);
-  size_t second = FindSeparator(path, first + 1);
-  EXPECT_EQ(second, 7u);  // not the 0x5C inside 表
-  EXPECT_EQ(FindSeparator(path, second + 1), std::string::npos);  // nor inside ソ
 }
 
 TEST(Cp932, Utf16Conversions) {

@@ -267,7 +267,8 @@ TEST_F(GuiHostTest, MinimizedWelcomePaintsItsIcon) {
   ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
   gui.Keys({"Return"});
   EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
-  EXPECT_EQ(gui.RecordedAnswers(), "102 sys=0xF020\n102 sys=0xF120\n102 esc\n130 ok\n");
+  // Window management changes nothing a replay could check: not recorded.
+  EXPECT_EQ(gui.RecordedAnswers(), "102 esc\n130 ok\n");
 }
 
 TEST(GuiHostStart, WithoutDisplay) {
@@ -320,7 +321,7 @@ TEST(GuiHostStart, WithoutItsModule) {
       EXPECT_NE(session.Stderr().find(row.says), std::string::npos) << session.Stderr();
       EXPECT_TRUE(session.Transcript().empty());
     } else {
-      EXPECT_EQ(session.Transcript().size(), 4u) << session.Stderr();
+      EXPECT_EQ(session.Transcript().size(), 5u) << session.Stderr();  // four dialog events, the end
     }
   }
 }

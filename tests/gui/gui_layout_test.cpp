@@ -17,7 +17,7 @@ TEST(GuiLayout, MulDivRoundsToNearest) {
       {-5, 3, 2, -8},   {7, 1, 2, 4},     {1, 1, 3, 0},     {0, 9, 4, 0},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(lvrd::gui::MulDiv(row.a, row.b, row.c), row.expected) << row.a << "*" << row.b << "/" << row.c;
+    EXPECT_EQ(::MulDiv(row.a, row.b, row.c), row.expected) << row.a << "*" << row.b << "/" << row.c;
 }
 
 TEST(GuiLayout, DialogUnitsFromBaseUnits) {

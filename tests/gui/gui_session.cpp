@@ -232,8 +232,11 @@ std::vector<std::string> InstallerSession::Transcript() const {
   std::vector<std::string> lines;
   std::stringstream content(Read("transcript.jsonl"));
   std::string line;
-  while (std::getline(content, line))
-    if (!line.empty()) lines.push_back(line);
+  while (std::getline(content, line)) {
+    // The start record names the host and the time: no replay gives the same.
+    if (line.empty() || line.rfind("{\"event\":\"start\"", 0) == 0) continue;
+    lines.push_back(line);
+  }
   return lines;
 }
 

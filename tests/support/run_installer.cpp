@@ -152,6 +152,15 @@ InstallerRun InstallerSandbox::Finish(pid_t pid) {
   run.stdout_text = Slurp(Path("stdout.txt"));
   run.stderr_text = Slurp(Path("stderr.txt"));
   run.transcript = Lines(Slurp(Path("transcript.jsonl")));
+  // The records that frame every run, kept apart from its events.
+  if (!run.transcript.empty() && run.transcript.front().rfind("{\"event\":\"start\"", 0) == 0) {
+    run.start = run.transcript.front();
+    run.transcript.erase(run.transcript.begin());
+  }
+  if (!run.transcript.empty() && run.transcript.back().rfind("{\"event\":\"end\"", 0) == 0) {
+    run.end = run.transcript.back();
+    run.transcript.pop_back();
+  }
   return run;
 }
 

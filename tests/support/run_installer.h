@@ -14,7 +14,9 @@ struct InstallerRun {
   int status = -1;
   std::string stderr_text;
   std::string stdout_text;
-  std::vector<std::string> transcript;  // JSON lines
+  std::vector<std::string> transcript;  // JSON lines between the two below
+  std::string start;                    // the start record, if written
+  std::string end;                      // the end record, if written
 };
 
 class InstallerSandbox {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/framework/dialog_window.h"
-#include "platform/hosts/host.h"
+#include "platform/window/dialog_window.h"
+#include "platform/window/host.h"
 
 namespace lvrd::testing {
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/framework/transcript.h"
-#include "platform/hosts/host.h"
+#include "platform/window/transcript.h"
+#include "platform/window/host.h"
 #include "platform/system/fakes/temporary_drive.h"
 #include "platform/system/process_command_interpreter.h"
 #include "platform/system/system.h"
@@ -54,26 +54,6 @@ TEST(SplitCommandLineTest, Table) {
        {"copy_lvrd", Utf8ToCp932("C:\\表示"), Utf8ToCp932("C:\\ソ フト")}},
   };
   for (const SplitRow& row : rows) EXPECT_EQ(SplitCommandLine(row.line), row.words) << row.line;
-}
-
-TEST(QuoteCommandLineTest, RoundTrips) {
-  const Words rows[] = {
-      {},
-      {"copy_lvrd", "C:\\Lumivard", "Z:\\usr\\lib"},
-      {""},
-      {"", "", ""},
-      {"a b", "\tc", "d\t", " "},
-      {"C:\\My Apps\\", "x\\"},
-      {";", "&&", "$(x)", "`y`", "\\\\"},
-      {Utf8ToCp932("表示"), Utf8ToCp932("ソ フト")},
-  };
-  for (const Words& words : rows) {
-    auto line = QuoteCommandLine(words);
-    ASSERT_TRUE(line);
-    EXPECT_EQ(SplitCommandLine(*line), words) << *line;
-  }
-  EXPECT_EQ(QuoteCommandLine({"copy_lvrd", "C:\\My Apps\\"}), "copy_lvrd \"C:\\My Apps\\\"");
-  EXPECT_EQ(QuoteCommandLine({"a", "b\"c"}), std::nullopt) << "a double quote cannot be expressed";
 }
 
 // Real child processes, from scripts the test writes into its own drive.
@@ -211,36 +191,69 @@ TEST(FindProgramTest, SearchesPathInOrder) {
   EXPECT_EQ(FindProgram("", search), std::nullopt);
 }
 
-TEST_F(CommandInterpreterTest, TranscriptRunLines) {
-  std::string transcript = directory_.Path() + "/transcript.jsonl";
-  ASSERT_TRUE(CurrentTranscript().Open(transcript));
-  crt::system("status 7");
-  crt::system(Utf8ToCp932("lvrd_no_such_program C:\\表示    \"x\"").c_str());
-  crt::system("kill_self TERM");
-  CurrentTranscript().Close();
-  EXPECT_EQ(Read(transcript),
-            "{\"event\":\"run\",\"command\":\"status 7\",\"status\":7}\n"
-            "{\"event\":\"run\",\"command\":\"lvrd_no_such_program C:\\\\表示    \\\"x\\\"\",\"status\":127}\n"
-            "{\"event\":\"run\",\"command\":\"kill_self TERM\",\"status\":143}\n");
-}
-
-class CountingHost : public Host {
+// What the runner hears of each command: its line, and how it ended, with
+// the cause kept apart (could not start, killed, exited).
+class ListeningObserver : public CommandObserver {
  public:
-  void RunModal(DialogWindow&) override {}
-  void SuspendForChild() override { events += "suspend "; }
-  void ResumeAfterChild() override { events += "resume "; }
+  ListeningObserver() { SetCommandObserver(this); }
+  ~ListeningObserver() override { SetCommandObserver(nullptr); }
+  void ChildStarting() override { events += "starting "; }
+  void ChildEnded() override { events += "ended "; }
+  void CommandRan(std::string_view command, const CommandResult& result) override {
+    commands.emplace_back(command);
+    results.push_back(result);
+  }
   std::string events;
+  std::vector<std::string> commands;
+  std::vector<CommandResult> results;
 };
 
-TEST_F(CommandInterpreterTest, HostGivesWayToTheChild) {
-  CountingHost host;
-  SetCurrentHost(&host);
+TEST_F(CommandInterpreterTest, ObserverHearsEachCause) {
+  WriteScript("not_executable", "exit 0\n", 0644);
+  std::ofstream(bin_ + "/bad_interpreter") << "#!/nonexistent/lvrd/sh\nexit 0\n";
+  chmod((bin_ + "/bad_interpreter").c_str(), 0755);
+  std::ofstream(bin_ + "/garbage") << "\x7F" "ELF garbage";
+  chmod((bin_ + "/garbage").c_str(), 0755);
+  struct Row {
+    std::string command;
+    int status, start_error, killed_by;
+    std::string description;
+  };
+  const Row rows[] = {
+      {"status 7", 7, 0, 0, "exited with status 7"},
+      {"status 0", 0, 0, 0, "exited with status 0"},
+      {"kill_self TERM", 143, 0, SIGTERM, "was killed by signal 15 (SIGTERM)"},
+      {"lvrd_no_such_program", 127, ENOENT, 0, "could not be started: No such file or directory (ENOENT)"},
+      {bin_ + "/not_executable", 127, EACCES, 0, "could not be started: Permission denied (EACCES)"},
+      {"bad_interpreter", 127, ENOENT, 0, "could not be started: No such file or directory (ENOENT)"},
+      {"garbage", 127, ENOEXEC, 0, "could not be started: Exec format error (ENOEXEC)"},
+      {"", 127, ENOENT, 0, "could not be started: No such file or directory (ENOENT)"},
+  };
+  for (const Row& row : rows) {
+    ListeningObserver observer;
+    EXPECT_EQ(crt::system(row.command.c_str()), row.status) << row.command;
+    ASSERT_EQ(observer.results.size(), 1u) << row.command;
+    const CommandResult& result = observer.results[0];
+    EXPECT_EQ(observer.commands[0], row.command);
+    EXPECT_EQ(result.status, row.status) << row.command;
+    EXPECT_EQ(result.start_error, row.start_error) << row.command;
+    EXPECT_EQ(result.killed_by, row.killed_by) << row.command;
+    EXPECT_EQ(result.interrupted_by, 0) << row.command;
+    EXPECT_EQ(DescribeResult(result), row.description) << row.command;
+  }
+  EXPECT_EQ(ErrorName(ENOEXEC), "ENOEXEC");
+}
+
+TEST_F(CommandInterpreterTest, ObserverGivesWayToTheChild) {
+  ListeningObserver observer;
   WriteScript("note", "echo child > \"$1\"\n");
   int status = crt::system(("note " + OnDrive("note")).c_str());
-  SetCurrentHost(nullptr);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(host.events, "suspend resume ");
+  EXPECT_EQ(observer.events, "starting ended ");
   EXPECT_EQ(Output("note"), "child\n");
+  // A program that is never found takes nothing from the terminal.
+  crt::system("lvrd_no_such_program");
+  EXPECT_EQ(observer.events, "starting ended ");
 }
 
 // Fields 5 (process group) and 8 (terminal's foreground group) of a
@@ -302,8 +315,8 @@ bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
 }
 
 // SIGTERM sent to the installer while a batch runs reaches the batch and its
-// children (one process group), the installer goes on, and the batch counts
-// as failed: 128 + 15.
+// children (one process group); the installer waits for the batch and keeps
+// its real status, and says it was interrupted.
 TEST_F(CommandInterpreterTest, TermToInstallerReachesTheChildGroup) {
   // The helper gives up after 20 s, so a signal that never reaches it fails
   // the test instead of hanging it (the installer itself keeps waiting).
@@ -323,12 +336,15 @@ TEST_F(CommandInterpreterTest, TermToInstallerReachesTheChildGroup) {
   std::thread sender([&] {
     if (WaitForFile(ready, std::chrono::seconds(20))) kill(getpid(), SIGTERM);
   });
+  ListeningObserver observer;
   auto start = std::chrono::steady_clock::now();
   int status = crt::system(("batch " + ready + " " + batch_mark + " " + helper_mark).c_str());
   auto elapsed = std::chrono::steady_clock::now() - start;
   sender.join();
 
-  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_EQ(status, 3) << "the batch's own status";
+  ASSERT_EQ(observer.results.size(), 1u);
+  EXPECT_EQ(observer.results[0].interrupted_by, SIGTERM);
   EXPECT_LT(elapsed, std::chrono::seconds(15));
   EXPECT_EQ(Read(batch_mark), "batch\n");
   EXPECT_EQ(Read(helper_mark), "helper\n");
@@ -340,15 +356,18 @@ TEST_F(CommandInterpreterTest, TermToInstallerReachesTheChildGroup) {
   sigaction(SIGTERM, &previous, nullptr);
 }
 
-TEST_F(CommandInterpreterTest, InterruptWhileChildIgnoresItStillFailsTheBatch) {
+TEST_F(CommandInterpreterTest, InterruptWhileChildIgnoresItKeepsItsStatus) {
   WriteScript("stubborn", "trap '' INT\n: > \"$1\"\nsleep 1\nexit 0\n");
   std::string ready = OnDrive("ready");
   std::thread sender([&] {
     if (WaitForFile(ready, std::chrono::seconds(20))) kill(getpid(), SIGINT);
   });
+  ListeningObserver observer;
   int status = crt::system(("stubborn " + ready).c_str());
   sender.join();
-  EXPECT_EQ(status, 128 + SIGINT);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(observer.results.size(), 1u);
+  EXPECT_EQ(observer.results[0].interrupted_by, SIGINT);
 }
 
 }  // namespace

@@ -85,7 +85,9 @@ if wait_for "$welcome"; then
        LVRD_TRANSCRIPT="$work/case/transcript.jsonl" ./lvrd_install >/dev/null 2>&1)
     replay=$?
     if [ "$replay" != 0 ]; then fail "replay exited $replay"
-    elif ! cmp -s "$work/keyed.jsonl" "$work/case/transcript.jsonl"; then fail "replayed transcript differs"
+    # The start records name their hosts and times; everything after must match.
+    elif ! cmp -s <(tail -n +2 "$work/keyed.jsonl") <(tail -n +2 "$work/case/transcript.jsonl"); then
+      fail "replayed transcript differs"
     elif ! diff -r "$work/keyed-disk" "$work/case/c" >/dev/null; then fail "replayed disk differs"
     else pass; fi
   fi

@@ -1,12 +1,11 @@
 #include "platform/hosts/answers/answer_file.h"
 
+#include <algorithm>
+
 #include "platform/text/cp932.h"
 
 namespace lvrd {
 namespace {
-
-// The dialog that takes typed text: the directory prompt's edit box.
-constexpr int kTextDialog = 105;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -30,7 +29,18 @@ std::optional<unsigned> ParseCommand(std::string_view digits) {
   return static_cast<unsigned>(value);
 }
 
-std::optional<AnswerFileError> ParseLine(std::string_view line, int number, std::vector<Answer>& out) {
+// "100, 102 or 105", for a message.
+std::string ListOf(const std::vector<int>& ids) {
+  std::string list;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) list += i + 1 == ids.size() ? " or " : ", ";
+    list += std::to_string(ids[i]);
+  }
+  return list;
+}
+
+std::optional<AnswerFileError> ParseLine(std::string_view line, int number, const AnswerDialogs& dialogs,
+                                         std::vector<Answer>& out) {
   auto error = [&](std::string message) { return AnswerFileError{number, std::move(message)}; };
   if (line.find('\0') != std::string_view::npos) return error("NUL byte in the line");
   if (!text::IsValidUtf8(line)) return error("the line is not UTF-8 text");
@@ -43,9 +53,9 @@ std::optional<AnswerFileError> ParseLine(std::string_view line, int number, std:
   size_t i = 0;
   int idd = 0;
   while (i < line.size() && line[i] >= '0' && line[i] <= '9' && i < 6) idd = idd * 10 + (line[i++] - '0');
-  if (i == 0 || !IsKnownDialogId(idd) || (i < line.size() && !IsBlank(line[i])))
+  if (i == 0 || !dialogs.Has(idd) || (i < line.size() && !IsBlank(line[i])))
     return error("unknown dialog id '" + std::string(line.substr(0, line.find_first_of(" \t"))) +
-                 "' (use 100, 102, 105, 106, 130, 131 or 132)");
+                 "' (use " + ListOf(dialogs.ids) + ")");
   size_t after_id = i;
   while (i < line.size() && IsBlank(line[i])) ++i;
   if (i == after_id || i == line.size()) return error("missing action after the dialog id");
@@ -73,7 +83,8 @@ std::optional<AnswerFileError> ParseLine(std::string_view line, int number, std:
     if (!command) return error("sys needs a command id, as in sys=0x0010");
     answer.system_command = *command;
   } else if (text) {
-    if (idd != kTextDialog) return error("=text is only for the directory prompt (105)");
+    if (!dialogs.TakesText(idd))
+      return error("=text is only for a dialog with an edit box to type in (" + ListOf(dialogs.text_ids) + ")");
     answer.text = std::move(text);
   }
   out.push_back(std::move(answer));
@@ -82,16 +93,29 @@ std::optional<AnswerFileError> ParseLine(std::string_view line, int number, std:
 
 }  // namespace
 
-bool IsKnownDialogId(int idd) {
-  switch (idd) {
-    case 100: case 102: case 105: case 106: case 130: case 131: case 132:
-      return true;
-    default:
-      return false;
-  }
+bool AnswerDialogs::Has(int idd) const { return std::find(ids.begin(), ids.end(), idd) != ids.end(); }
+
+bool AnswerDialogs::TakesText(int idd) const {
+  return std::find(text_ids.begin(), text_ids.end(), idd) != text_ids.end();
 }
 
-ParsedAnswers ParseAnswerFile(std::string_view content) {
+AnswerDialogs AnswerDialogs::FromResources(const ResourceModule& resources) {
+  AnswerDialogs dialogs;
+  dialogs.ids = resources.DialogIds();
+  for (int idd : dialogs.ids) {
+    const DialogTemplate* dialog = resources.FindDialog(idd);
+    if (!dialog) continue;
+    for (const ControlTemplate& control : dialog->controls) {
+      if (control.IsLineEdit()) {
+        dialogs.text_ids.push_back(idd);
+        break;
+      }
+    }
+  }
+  return dialogs;
+}
+
+ParsedAnswers ParseAnswerFile(std::string_view content, const AnswerDialogs& dialogs) {
   ParsedAnswers parsed;
   int number = 0;
   size_t start = 0;
@@ -101,7 +125,7 @@ ParsedAnswers ParseAnswerFile(std::string_view content) {
     std::string_view line = content.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++number;
-    if (auto error = ParseLine(line, number, parsed.answers)) {
+    if (auto error = ParseLine(line, number, dialogs, parsed.answers)) {
       parsed.error = std::move(error);
       return parsed;
     }

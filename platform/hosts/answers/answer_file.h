@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/window/resources.h"
+
 namespace lvrd {
 
 enum class AnswerAction { Ok, Cancel, Escape, Close, SystemCommand };
@@ -20,7 +22,7 @@ struct Answer {
   int idd;
   AnswerAction action;
   unsigned system_command = 0;      // for SystemCommand
-  std::optional<std::string> text;  // UTF-8, for the directory prompt
+  std::optional<std::string> text;  // UTF-8, typed into the dialog's edit box
 };
 
 struct AnswerFileError {
@@ -33,9 +35,17 @@ struct ParsedAnswers {
   std::optional<AnswerFileError> error;  // the first malformed line
 };
 
-ParsedAnswers ParseAnswerFile(std::string_view content);
+// What the parser knows of the program: the dialogs an answer may name, and
+// those that take `=text` (a dialog with a single-line edit box to type in).
+struct AnswerDialogs {
+  std::vector<int> ids;
+  std::vector<int> text_ids;
 
-// The ids of the dialogs an answer may name.
-bool IsKnownDialogId(int idd);
+  bool Has(int idd) const;
+  bool TakesText(int idd) const;
+  static AnswerDialogs FromResources(const ResourceModule& resources);
+};
+
+ParsedAnswers ParseAnswerFile(std::string_view content, const AnswerDialogs& dialogs);
 
 }  // namespace lvrd

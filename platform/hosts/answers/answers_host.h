@@ -5,16 +5,21 @@
 // dialog opens and after each system command (on a surface that draws
 // nothing). Fails closed: a dialog that does not match the next line, or one
 // that opens after the last line, ends the run with status 65.
+// The whole file is read (at most kMaxAnswerFileBytes) and checked before
+// the run starts; what it accepts comes from the program's resources.
 // Does not implement: help (F1), moving or sizing.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "platform/framework/application.h"
+#include "platform/window/host.h"
 #include "platform/hosts/answers/answer_file.h"
 
 namespace lvrd {
+
+// Beyond this an answer file is refused (64) without reading further.
+constexpr size_t kMaxAnswerFileBytes = 1 << 20;
 
 class AnswersHost : public Host {
  public:
@@ -27,6 +32,7 @@ class AnswersHost : public Host {
 
  private:
   void Apply(DialogWindow& window, const Answer& answer);
+  [[noreturn]] void Mismatch(const DialogWindow& window);
 
   std::string path_;
   std::vector<Answer> answers_;

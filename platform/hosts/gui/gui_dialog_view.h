@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framework/dialog_window.h"
+#include "platform/window/dialog_window.h"
 #include "platform/hosts/gui/gui_fonts.h"
 
 class Fl_Widget;

@@ -11,7 +11,7 @@
 
 #include <FL/Enumerations.H>
 
-#include "platform/framework/resources.h"
+#include "platform/window/resources.h"
 #include "platform/hosts/gui/gui_layout.h"
 
 namespace lvrd::gui {

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "platform/framework/dialog_window.h"
+#include "platform/window/dialog_window.h"
 #include "platform/hosts/gui/gui_dialog_view.h"
 
 namespace lvrd {

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "platform/framework/application.h"
+#include "platform/window/host.h"
 #include "platform/hosts/gui/gui_fonts.h"
 
 namespace lvrd::gui {

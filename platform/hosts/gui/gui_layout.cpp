@@ -9,15 +9,6 @@ namespace lvrd::gui {
 
 const char kBaseLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  long long product = static_cast<long long>(a) * b;
-  long long half = (c > 0 ? c : -c) / 2;
-  bool negative = (product < 0) != (c < 0);
-  long long magnitude = ((product < 0 ? -product : product) + half) / (c > 0 ? c : -c);
-  return static_cast<int>(negative ? -magnitude : magnitude);
-}
-
 int BaseXFromLetterWidth(double width_of_52_letters) {
   return static_cast<int>(std::lround(width_of_52_letters / 52.0));
 }

@@ -13,10 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace lvrd::gui {
+#include "platform/win32/win_types.h"
 
-// a * b / c rounded to nearest, as the system's MulDiv.
-int MulDiv(int a, int b, int c);
+namespace lvrd::gui {
 
 // The base units of a dialog font: baseX is the width of the 52 letters A-Z
 // a-z divided by 52 and rounded, baseY the font's height.

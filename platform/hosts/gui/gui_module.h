@@ -3,7 +3,7 @@
 // and a server without them still runs the tty and answers hosts.
 #pragma once
 
-#include "platform/framework/application.h"
+#include "platform/window/host.h"
 
 namespace lvrd {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <cwctype>
 
-#include "platform/framework/dialog_window.h"
+#include "platform/window/dialog_window.h"
 #include "platform/hosts/host_table.h"
 #include "platform/hosts/tty/tty_text.h"
 #include "platform/hosts/tty/tty_view.h"

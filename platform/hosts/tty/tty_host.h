@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/framework/application.h"
+#include "platform/window/host.h"
 #include "platform/hosts/tty/tty_layout.h"
 
 // ncurses' SCREEN; its header defines TRUE and FALSE, which the framework

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/framework/resources.h"
+#include "platform/window/resources.h"
 #include "platform/hosts/tty/tty_text.h"
 #include "platform/text/cp932.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framework/dialog_window.h"
+#include "platform/window/dialog_window.h"
 #include "platform/hosts/tty/tty_layout.h"
 #include "platform/hosts/tty/tty_line_edit.h"
 

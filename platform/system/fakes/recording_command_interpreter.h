@@ -14,9 +14,11 @@ class RecordingCommandInterpreter : public CommandInterpreter {
   explicit RecordingCommandInterpreter(int status = 0) : status_(status) {}
 
   void SetStatus(int status) { status_ = status; }
-  int Run(std::string_view command) override {
+  CommandResult Run(std::string_view command) override {
     commands_.emplace_back(command);
-    return status_;
+    CommandResult result;
+    result.status = status_;
+    return result;
   }
 
   // The CP932 lines asked for, in order.

@@ -1,22 +1,21 @@
 // DialogWindow: one shown dialog, the meeting point of a host and the program.
 //
-// The framework creates it from a template when DoModal runs and destroys it
-// when DoModal returns. The host reads it to draw (controls, focus, menu,
-// iconic state) and calls its user actions; the framework turns each action
-// into the message the program's window would receive, records it when
-// LVRD_RECORD asks, and the modal loop ends once the handler that called
-// EndDialog has returned.
+// Whoever shows a dialog creates it from a template and a message target
+// (the framework: its CWnd). The host reads it to draw (controls, focus,
+// menu, iconic state) and calls its user actions; each action becomes the
+// message the program's window would receive, is told to the run observers
+// (the recorder), and the modal loop ends once the handler that called End
+// has returned.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/framework/menu.h"
-#include "platform/framework/resources.h"
-#include "platform/framework/win_types.h"
-
-class CWnd;
+#include "platform/window/menu.h"
+#include "platform/window/message_target.h"
+#include "platform/window/resources.h"
+#include "platform/window/window_types.h"
 
 namespace lvrd {
 
@@ -36,7 +35,7 @@ class HostWindowData {
 
 class DialogWindow {
  public:
-  DialogWindow(const DialogTemplate& dialog, CWnd& window, DialogWindow* owner, Host& host);
+  DialogWindow(const DialogTemplate& dialog, MessageTarget& target, DialogWindow* owner, Host& host);
   DialogWindow(const DialogWindow&) = delete;
   DialogWindow& operator=(const DialogWindow&) = delete;
 
@@ -44,7 +43,6 @@ class DialogWindow {
   int Id() const { return template_.id; }
   std::string CaptionUtf8() const;
   DialogWindow* Owner() const { return owner_; }
-  CWnd& Window() { return window_; }
   Host& OwningHost() { return host_; }
 
   // Controls, in template (and tab) order.
@@ -53,6 +51,13 @@ class DialogWindow {
   std::string ControlText(int id) const;             // CP932
   std::string ControlTextUtf8(int id) const;
   void SetControlText(int id, const std::string& cp932);  // by the program
+
+  // The dialog's edit box (the first edit control), or null. Its text is
+  // what the transcript shows of the dialog.
+  const ControlState* EditBox() const;
+  // The single-line edit box a user types a value into, or null: what an
+  // answer's `=text` fills and a recorded answer carries.
+  const ControlState* LineEditBox() const;
 
   // Focus is an index into Controls(), or -1.
   int FocusIndex() const { return focus_; }
@@ -73,8 +78,8 @@ class DialogWindow {
   bool IsVisible() const { return visible_; }
   void SetVisible(bool visible);
 
-  CMenu& SystemMenu() { return system_menu_; }
-  const CMenu& SystemMenu() const { return system_menu_; }
+  Menu& SystemMenu() { return system_menu_; }
+  const Menu& SystemMenu() const { return system_menu_; }
 
   bool HasEnded() const { return ended_; }
   int Result() const { return result_; }
@@ -92,7 +97,7 @@ class DialogWindow {
   void PressCloseBox();                    // SC_CLOSE
   void ChooseSystemCommand(UINT command);  // a system-menu pick
   void TypeText(int id, const std::string& cp932);  // the edit box now holds this
-  void RequestHelp();                      // F1
+  void RequestHelp();                      // F1: WM_HELP
   void Paint(DeviceContext& context);      // WM_PAINT on that surface
 
   std::unique_ptr<HostWindowData> host_data;
@@ -102,11 +107,11 @@ class DialogWindow {
   void Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
 
   const DialogTemplate& template_;
-  CWnd& window_;
+  MessageTarget& target_;
   DialogWindow* owner_;
   Host& host_;
   std::vector<ControlState> controls_;
-  CMenu system_menu_;
+  Menu system_menu_;
   int focus_ = -1;
   bool iconic_ = false;
   bool centered_ = false;

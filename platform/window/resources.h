@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/framework/win_types.h"
+#include "platform/window/window_types.h"
 
 // Window and control styles used by templates.
 constexpr DWORD WS_POPUP = 0x80000000;
@@ -49,6 +49,8 @@ struct ControlTemplate {
   bool IsIcon() const { return control_class == ControlClass::Static && (style & 0x1F) == SS_ICON; }
   bool IsMultiLine() const { return (style & ES_MULTILINE) != 0; }
   bool IsReadOnly() const { return (style & ES_READONLY) != 0; }
+  // A single-line edit box a user types a value into.
+  bool IsLineEdit() const { return control_class == ControlClass::Edit && !IsMultiLine() && !IsReadOnly(); }
 };
 
 struct DialogTemplate {
@@ -59,9 +61,6 @@ struct DialogTemplate {
   std::u16string_view font;
   int point_size;
   std::vector<ControlTemplate> controls;  // template order is tab order
-
-  const ControlTemplate* FindControl(int control_id) const;
-  bool IsInitiallyVisible() const { return (style & WS_VISIBLE) != 0; }
 };
 
 // A 16-colour icon image: one character a pixel, a hexadecimal index into the
@@ -91,6 +90,8 @@ class ResourceModule {
  public:
   virtual ~ResourceModule() = default;
   virtual const DialogTemplate* FindDialog(int id) const = 0;
+  // Every dialog the module has, in ascending order.
+  virtual std::vector<int> DialogIds() const = 0;
   virtual const IconResource* FindIcon(int id) const = 0;
   // Empty when there is no such string.
   virtual std::string LoadString(UINT id) const = 0;

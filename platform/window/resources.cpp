@@ -1,4 +1,4 @@
-#include "platform/framework/resources.h"
+#include "platform/window/resources.h"
 
 namespace lvrd {
 namespace {
@@ -9,12 +9,6 @@ const std::uint32_t kIconPalette[16] = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
-
-const ControlTemplate* DialogTemplate::FindControl(int control_id) const {
-  for (const ControlTemplate& control : controls)
-    if (control.id == control_id) return &control;
-  return nullptr;
-}
 
 const IconImage& IconResource::ImageFor(int size) const {
   for (const IconImage& image : images)

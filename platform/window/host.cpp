@@ -1,16 +1,10 @@
-#include "platform/hosts/host.h"
+#include "platform/window/host.h"
 
-#include "platform/framework/dialog_window.h"
+#include "platform/window/dialog_window.h"
 
 namespace lvrd {
 namespace {
 Host* current_host = nullptr;
-
-int MulDiv(int value, int numerator, int denominator) {
-  long long product = static_cast<long long>(value) * numerator;
-  return static_cast<int>((product + (product >= 0 ? denominator / 2 : -denominator / 2)) /
-                          denominator);
-}
 }  // namespace
 
 // Without a screen, dialog units become pixels as for a 16-pixel font.

@@ -1,16 +1,16 @@
-#include "platform/framework/dialog_window.h"
+#include "platform/window/dialog_window.h"
 
-#include "platform/framework/recorder.h"
-#include "platform/framework/winapp.h"
-#include "platform/framework/wnd.h"
-#include "platform/hosts/host.h"
+#include <cstdio>
+
 #include "platform/text/cp932.h"
+#include "platform/window/host.h"
+#include "platform/window/run_observer.h"
 
 namespace lvrd {
 
-DialogWindow::DialogWindow(const DialogTemplate& dialog, CWnd& window, DialogWindow* owner,
+DialogWindow::DialogWindow(const DialogTemplate& dialog, MessageTarget& target, DialogWindow* owner,
                            Host& host)
-    : template_(dialog), window_(window), owner_(owner), host_(host) {
+    : template_(dialog), target_(target), owner_(owner), host_(host) {
   controls_.reserve(dialog.controls.size());
   for (const ControlTemplate& control : dialog.controls)
     controls_.push_back(ControlState{&control, text::Utf16ToCp932(control.text)});
@@ -41,6 +41,18 @@ void DialogWindow::SetControlText(int id, const std::string& cp932) {
       return;
     }
   }
+}
+
+const ControlState* DialogWindow::EditBox() const {
+  for (const ControlState& state : controls_)
+    if (state.control->control_class == ControlClass::Edit) return &state;
+  return nullptr;
+}
+
+const ControlState* DialogWindow::LineEditBox() const {
+  for (const ControlState& state : controls_)
+    if (state.control->IsLineEdit()) return &state;
+  return nullptr;
 }
 
 void DialogWindow::SetFocusIndex(int index) {
@@ -118,21 +130,11 @@ void DialogWindow::End(int result) {
 
 RECT DialogWindow::ClientRect() const { return host_.ClientRect(*this); }
 
-void DialogWindow::Record(const char* action) {
-  Recorder& recorder = CurrentRecorder();
-  if (!recorder.IsOpen()) return;
-  // The directory prompt's answers carry the typed text, so a replay types it.
-  if (Id() == 105 && HasControl(1000)) {
-    std::string typed = ControlTextUtf8(1000);
-    recorder.Answer(Id(), action, &typed);
-  } else {
-    recorder.Answer(Id(), action, nullptr);
-  }
-}
+void DialogWindow::Record(const char* action) { NotifyAnswered(*this, action); }
 
 void DialogWindow::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
   if (ended_) return;
-  window_.SendMessage(message, wparam, lparam);
+  target_.Send(message, wparam, lparam);
 }
 
 void DialogWindow::PushButton(int id) {
@@ -156,9 +158,13 @@ void DialogWindow::PressCloseBox() {
 }
 
 void DialogWindow::ChooseSystemCommand(UINT command) {
-  char action[16];
-  std::snprintf(action, sizeof action, "sys=0x%04X", command);
-  Record(action);
+  // Window management changes nothing a replay could check, and the window
+  // manager may do it to any window, not just the one answering.
+  if (!IsWindowManagementCommand(command)) {
+    char action[16];
+    std::snprintf(action, sizeof action, "sys=0x%04X", command);
+    Record(action);
+  }
   Dispatch(WM_SYSCOMMAND, command, 0);
 }
 
@@ -174,14 +180,12 @@ void DialogWindow::TypeText(int id, const std::string& cp932) {
   }
 }
 
-void DialogWindow::RequestHelp() {
-  if (CWinApp* app = AfxGetApp()) app->OnCmdMsg(ID_HELP);
-}
+void DialogWindow::RequestHelp() { Dispatch(WM_HELP, 0, 0); }
 
 void DialogWindow::Paint(DeviceContext& context) {
   DeviceContext* saved = paint_context_;
   paint_context_ = &context;
-  window_.SendMessage(WM_PAINT);
+  target_.Send(WM_PAINT, 0, 0);
   paint_context_ = saved;
 }
 

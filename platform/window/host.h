@@ -1,0 +1,93 @@
+// A host shows dialogs to somebody and runs their modal loops.
+//
+//   Host
+//    +- AnswersHost   replays an answer file; no display     (hosts/answers/)
+//    +- GuiHost       real windows on an X display (FLTK)    (hosts/gui/)
+//    +- TtyHost       full-screen terminal (ncursesw)        (hosts/tty/)
+//
+// A host never calls the program: it turns what the user does into the user
+// actions of DialogWindow (a button, Enter, Esc, the close box, a
+// system-menu pick, typed text), which become messages to the program's
+// window. One host is chosen at start from a table of HostEntry.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/window/window_types.h"
+
+namespace lvrd {
+
+class DialogWindow;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Shows `window` above the windows below it, runs its modal loop until
+  // window.HasEnded(), then takes it down. Called again, nested, for a dialog
+  // opened from inside one of the window's handlers.
+  virtual void RunModal(DialogWindow& window) = 0;
+
+  // The program changed something the user can see (centred, minimised or
+  // restored, a control's text, ended): redraw what is needed.
+  virtual void WindowChanged(DialogWindow& window) { (void)window; }
+
+  // SC_MOVE, SC_SIZE and SC_MAXIMIZE reach the host: it does what it can.
+  virtual void SystemCommand(DialogWindow& window, UINT command) {
+    (void)window;
+    (void)command;
+  }
+
+  // The client area of `window` in pixels (or cells), origin 0,0.
+  virtual RECT ClientRect(const DialogWindow& window) const;
+
+  // A child is about to use the installer's standard streams: give the
+  // terminal back, and take it again afterwards.
+  virtual void SuspendForChild() {}
+  virtual void ResumeAfterChild() {}
+
+  // The run has ended; `status` is what the process will exit with. A host may
+  // warn (answer lines left over) or change it.
+  virtual void RunEnded(int& status) { (void)status; }
+};
+
+// The host of this run, or null before one is chosen.
+Host* CurrentHost();
+void SetCurrentHost(Host* host);
+
+// Why a host could not start: for the user, the exit status and the
+// transcript's end record (`details` as in RunAborted).
+struct HostStartError {
+  HostStartError() = default;
+  HostStartError(std::string message_, int status_, std::string reason_ = {}, std::string details_ = {})
+      : message(std::move(message_)), status(status_), reason(std::move(reason_)), details(std::move(details_)) {}
+
+  std::string message;
+  int status = 2;
+  // Set when the failure is the run's own end (a bad answer file), which
+  // then goes to the transcript; empty for no host at all.
+  std::string reason;
+  std::string details;
+};
+
+// SDL-style: create() returns null (and says why) when the host cannot run.
+struct HostEntry {
+  const char* name;
+  std::unique_ptr<Host> (*create)(HostStartError& error);
+};
+
+// Thrown by a host (or by whatever connects the system to the run) that must
+// end the run at once: an answer file that does not match, a terminal that
+// vanished, a signal. The runner lets every dialog unwind and exits with
+// `status`; `reason` and `details` go to the transcript's end record
+// (`details`: further JSON members, each starting with a comma) and
+// `message`, when not empty, to standard error.
+struct RunAborted {
+  int status;
+  std::string reason;
+  std::string details;
+  std::string message;
+};
+
+}  // namespace lvrd

@@ -1,0 +1,68 @@
+#include "platform/window/transcript.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "platform/window/dialog_window.h"
+
+namespace lvrd {
+
+std::string JsonString(std::string_view utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (u < 0x20 || u == 0x7F) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
+          out += buffer;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+void Transcript::RunStarted(std::string_view version, std::string_view host) {
+  char time_text[32] = "";
+  std::time_t now = std::time(nullptr);
+  struct tm utc;
+  if (gmtime_r(&now, &utc)) std::strftime(time_text, sizeof time_text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  file_.WriteLine("{\"event\":\"start\",\"version\":" + JsonString(version) +
+                  ",\"host\":" + JsonString(host) + ",\"time\":" + JsonString(time_text) + "}");
+}
+
+void Transcript::DialogOpened(const DialogWindow& window) {
+  std::string line = "{\"event\":\"open\",\"idd\":" + std::to_string(window.Id()) +
+                     ",\"caption\":" + JsonString(window.CaptionUtf8());
+  if (const ControlState* edit = window.EditBox())
+    line += ",\"text\":" + JsonString(window.ControlTextUtf8(edit->control->id));
+  file_.WriteLine(line + "}");
+}
+
+void Transcript::DialogClosed(const DialogWindow& window) {
+  file_.WriteLine("{\"event\":\"close\",\"idd\":" + std::to_string(window.Id()) +
+                  ",\"result\":" + std::to_string(window.Result()) + "}");
+}
+
+void Transcript::CommandRan(std::string_view command, int status, std::string_view error_name) {
+  std::string line = "{\"event\":\"run\",\"command\":" + JsonString(command) +
+                     ",\"status\":" + std::to_string(status);
+  if (!error_name.empty()) line += ",\"error\":" + JsonString(error_name);
+  file_.WriteLine(line + "}");
+}
+
+void Transcript::RunEnded(int status, std::string_view reason, std::string_view extra) {
+  file_.WriteLine("{\"event\":\"end\",\"status\":" + std::to_string(status) +
+                  ",\"reason\":" + JsonString(reason) + std::string(extra) + "}");
+}
+
+}  // namespace lvrd
