@@ -167,7 +167,8 @@ void TtyHost::TakePendingSignal() {
   int signal_number = pending_signal;
   if (!signal_number) return;
   Restore();
-  throw RunAborted{128 + signal_number};
+  // A hang-up is the terminal going away; the others were sent by someone.
+  throw RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", "", ""};
 }
 
 RECT TtyHost::ClientRect(const DialogWindow& window) const {
@@ -268,8 +269,7 @@ void TtyHost::HandleNoKey() {
   bool gone = errno == EIO || (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)));
   if (!gone) return;  // the wait just timed out
   Restore();
-  std::fprintf(stderr, "lvrd_install: the terminal went away\n");
-  throw RunAborted{128 + SIGHUP};
+  throw RunAborted{128 + SIGHUP, "host_lost", "", "the terminal went away"};
 }
 
 void TtyHost::HandleKey(DialogWindow& window, bool function_key, wint_t key) {
