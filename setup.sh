@@ -18,7 +18,7 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # openssh-server and ansible: the fleet test runs its own sshd hosts on
 # loopback. Where services may start, the package also starts the system's
 # sshd; the test neither needs nor touches that one.
-test_packages=(libgtest-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time
+test_packages=(libgtest-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
   openssh-server ansible)
 
 packages=("${build_packages[@]}")
