@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -22,20 +21,6 @@ using lvrd::testing::PtySession;
 
 const char kChoose[] = "番号を選んでください";
 const char kEnterText[] = "入力してください";
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The sample media in a sandbox, and the installer on a pty in it.
 class Console : public ::testing::Test {
@@ -65,7 +50,9 @@ class Console : public ::testing::Test {
     pty_.Type(line);
   }
   std::vector<std::string> Transcript() {
-    std::vector<std::string> lines = Lines(Slurp(box_.Path("transcript.jsonl")));
+    std::vector<std::string> lines;
+    std::istringstream in(box_.ReadFile("transcript.jsonl"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     if (!lines.empty()) lines.erase(lines.begin());  // the start record names the host
     return lines;
   }
@@ -114,7 +101,7 @@ TEST_F(Console, TypedJapanesePathAndItsRecordReplays) {
   std::vector<std::string> keyed = Transcript();
 
   // The record replays to the same transcript on a fresh drive.
-  std::string record = Slurp(box_.Path("record.txt"));
+  std::string record = box_.ReadFile("record.txt");
   EXPECT_NE(record.find("105 ok=C:\\日本語\n"), std::string::npos) << record;
   InstallerSandbox replay;
   fs::copy(LVRD_BINARY_DIR "/media/copy_lvrd", replay.Path("copy_lvrd"));
@@ -140,7 +127,7 @@ TEST_F(Console, CtrlCIsEscapeAndEndOfInputIsTheCloseBox) {
                               R"({"event":"close","idd":102,"result":2})",
                               R"({"event":"end","status":1,"reason":"cancelled"})",
                           }));
-  EXPECT_EQ(Slurp(box_.Path("record.txt")), "# Recorded by lvrd_install; replay with LVRD_ANSWERS=FILE.\n"
+  EXPECT_EQ(box_.ReadFile("record.txt"), "# Recorded by lvrd_install; replay with LVRD_ANSWERS=FILE.\n"
                                             "102 esc\n130 close\n");
 }
 
@@ -153,7 +140,7 @@ TEST_F(Console, CtrlCAndEndOfInputAtTheDirectoryPrompt) {
   std::vector<std::string> lines = Transcript();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines.back(), R"({"event":"end","status":1,"reason":"release_notes"})");
-  EXPECT_NE(Slurp(box_.Path("record.txt")).find("105 close=C:\\Lumivard\n130 esc\n"), std::string::npos);
+  EXPECT_NE(box_.ReadFile("record.txt").find("105 close=C:\\Lumivard\n130 esc\n"), std::string::npos);
 }
 
 TEST_F(Console, AboutFromTheSystemMenu) {
@@ -224,7 +211,7 @@ TEST_F(Console, ChosenForTerminalsTheFullScreenCannotDrive) {
     EXPECT_TRUE(pty.WaitForCount(kChoose, 2)) << pty.Output();
     pty.Type("\x04");
     EXPECT_EQ(pty.Finish(), 1) << term << pty.Output();
-    EXPECT_NE(Slurp(box.Path("t.jsonl")).find(R"("host":"console")"), std::string::npos) << term;
+    EXPECT_NE(box.ReadFile("t.jsonl").find(R"("host":"console")"), std::string::npos) << term;
 
     PtySession refused;
     env["LVRD_UI"] = "tty";
