@@ -203,7 +203,10 @@ TEST_F(Console, ChosenForTerminalsTheFullScreenCannotDrive) {
     InstallerSandbox box;
     PtySession pty;
     std::map<std::string, std::string> env = {
-        {"LVRD_DRIVE_C", box.DriveC()}, {"LC_ALL", "ja_JP.UTF-8"}, {"LVRD_TRANSCRIPT", box.Path("t.jsonl")}};
+        {"LVRD_DRIVE_C", box.DriveC()}, {"LC_ALL", "ja_JP.UTF-8"}, {"LVRD_TRANSCRIPT", box.Path("t.jsonl")},
+        // Under the sanitizers: what ncurses keeps of a terminal it could
+        // not set up is no leak of ours.
+        {"LSAN_OPTIONS", "suppressions=" LVRD_SOURCE_DIR "/tests/tty/lsan_suppressions.txt"}};
     if (*term) env["TERM"] = term;
     pty.Start(LVRD_INSTALL_BINARY, box.Root(), env);
     EXPECT_TRUE(pty.WaitFor(kChoose)) << term << "\n" << pty.Output();
