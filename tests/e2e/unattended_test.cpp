@@ -195,4 +195,15 @@ TEST(Unattended, PlantedZelenvLinkIsRefused) {
   EXPECT_EQ(run.end, R"({"event":"end","status":1,"reason":"zelenv"})");
 }
 
+// Without its text converters the installer says so and stops, rather than
+// showing every Japanese character as '?'.
+TEST(Unattended, MissingConvertersStopAtStart) {
+  InstallerSandbox box;
+  InstallerRun run = box.Run(kInstall, {{"LD_PRELOAD", LVRD_NO_ICONV}});
+  EXPECT_EQ(run.status, 2) << run.stderr_text;
+  EXPECT_NE(run.stderr_text.find("cannot convert between CP932 and UTF-8"), std::string::npos) << run.stderr_text;
+  EXPECT_TRUE(run.transcript.empty());
+  EXPECT_FALSE(box.Exists("drive/Lumivard"));
+}
+
 }  // namespace
