@@ -264,7 +264,7 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
   CommandLink commands(host, transcript);
   SetCommandObserver(&commands);
   std::unique_ptr<ConsoleLink> console;
-  if (ChildConsole* host_console = host.Console()) console = std::make_unique<ConsoleLink>(*host_console);
+  if (ChildConsole* host_console = host.CommandConsole()) console = std::make_unique<ConsoleLink>(*host_console);
   SetChildOutputSink(console.get());
 
   int status;

@@ -67,7 +67,7 @@ class Host {
 
   // Where a command's output is shown while it runs, or null: it then goes
   // only to the installer's standard streams.
-  virtual ChildConsole* Console() { return nullptr; }
+  virtual ChildConsole* CommandConsole() { return nullptr; }
 
   // The run has ended; `status` is what the process will exit with. A host may
   // warn (answer lines left over) or change it.

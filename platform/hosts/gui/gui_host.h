@@ -34,7 +34,7 @@ class GuiHost : public Host {
   void WindowChanged(DialogWindow& window) override;
   void SystemCommand(DialogWindow& window, UINT command) override;
   RECT ClientRect(const DialogWindow& window) const override;
-  ChildConsole* Console() override { return &console_; }
+  ChildConsole* CommandConsole() override { return &console_; }
 
   // Opens the display named by DISPLAY; null (and why) when it cannot.
   static std::unique_ptr<Host> Create(HostStartError& error);
