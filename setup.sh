@@ -17,9 +17,11 @@ build_packages=(build-essential cmake ninja-build pkg-config
   libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev fonts-ipafont)
 # openssh-server and ansible: the fleet test runs its own sshd hosts on
 # loopback. Where services may start, the package also starts the system's
-# sshd; the test neither needs nor touches that one.
+# sshd; the test neither needs nor touches that one. openbox, fcitx5 and
+# fcitx5-anthy: the gui tests' desktop, a window manager and a Japanese
+# input method started on their own display.
 test_packages=(libgtest-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
-  openssh-server ansible)
+  openssh-server ansible openbox fcitx5 fcitx5-anthy)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")

@@ -487,4 +487,72 @@ TEST(LostDisplay, EndsTheRunOnceTheBatchIsDone) {
   }
 }
 
+// Every window of the program as the user sees it under openbox, frame and
+// all, kept for a person to look at: the seven dialogs and the batch's
+// console. Each carries the manager's frame and the program's icon in it.
+TEST_F(DesktopTest, EveryWindowWithItsFrame) {
+  auto framed = [&](InstallerSession& gui, const std::string& window, const std::string& name) {
+    std::string path = lvrd::guitest::ScreenshotPath("framed_" + name);
+    WindowGeometry client;
+    GreyImage image;
+    ASSERT_TRUE(gui.Geometry(window, client));
+    ASSERT_TRUE(gui.FramedScreenshot(window, path) && lvrd::guitest::LoadGrey(path, image)) << name;
+    EXPECT_GT(image.height, client.height + 10) << name << ": no title bar";
+    EXPECT_GE(image.width, client.width) << name;
+  };
+  {
+    InstallerSession gui;
+    gui.Write("copy_lvrd", kTalkingBatch, true);
+    struct LeftBehind {
+      InstallerSession& gui;
+      ~LeftBehind() {
+        std::string pid = gui.Read("left-behind");
+        if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
+      }
+    } left_behind{gui};
+    // Not a Japanese system: the caution comes too.
+    gui.Start(Display(), {{"LC_ALL", "en_US.UTF-8"}});
+    std::string window = gui.WaitForDialog(102);
+    ASSERT_FALSE(window.empty()) << gui.Stderr();
+    framed(gui, window, "102_welcome");
+    gui.Keys({"shift+F10", "a"});
+    std::string about = gui.WaitForDialog(100);
+    ASSERT_FALSE(about.empty()) << gui.Stderr();
+    framed(gui, about, "100_about");
+    gui.Keys({"Return"});
+    ASSERT_TRUE(gui.WaitForFocus(window));
+    gui.Keys({"Return"});
+    for (auto [idd, name] : {std::pair{131, "131_caution"}, {105, "105_directory"}, {132, "132_information"}}) {
+      window = gui.WaitForDialog(idd);
+      ASSERT_FALSE(window.empty()) << gui.Stderr();
+      framed(gui, window, name);
+      gui.Keys({"Return"});
+    }
+    std::string console;
+    for (int attempt = 0; attempt < 250 && console.empty(); ++attempt) {
+      for (const std::string& each : gui.WindowsOfRun())
+        if (gui.Text(each, "_NET_WM_NAME").rfind("copy_lvrd ", 0) == 0) console = each;
+      if (console.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(console.empty());
+    gui.Write("go", "");
+    framed(gui, console, "console");
+    gui.Write("end", "");
+    window = gui.WaitForDialog(106);
+    ASSERT_FALSE(window.empty()) << gui.Stderr();
+    framed(gui, window, "106_finished");
+    gui.Keys({"Return"});
+    EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
+  }
+  InstallerSession gui;
+  gui.Start(Display());
+  ASSERT_FALSE(gui.WaitForDialog(102).empty()) << gui.Stderr();
+  gui.Keys({"Escape"});
+  std::string notice = gui.WaitForDialog(130);
+  ASSERT_FALSE(notice.empty()) << gui.Stderr();
+  framed(gui, notice, "130_abort_notice");
+  gui.Keys({"Return"});
+  EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+}
+
 }  // namespace
