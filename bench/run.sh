@@ -23,7 +23,11 @@ row() {
     /ratio/ { tr = $3; rr = $4 }
     END { if (it != "") printf "| %s | %s | %s (%s) | %sx | %s | %s | %sx |\n", what, it, ft, floor, tr, ir, fr, rr }'
 }
-sh bench/gui/first_window.sh "$build" "$runs" | row "gui: exec to first mapped window" "static FLTK window"
+sh bench/gui/first_window.sh "$build" "$runs" | row "gui: exec to first mapped window, no input method" "static FLTK window"
+if command -v fcitx5 >/dev/null && [ -e /usr/share/fcitx5/addon/anthy.conf ]; then
+  sh bench/gui/first_window.sh "$build" "$runs" fcitx5 |
+    row "gui: exec to first mapped window, fcitx5 + anthy running" "static FLTK window"
+fi
 sh bench/tty/first_paint.sh "$build" "$runs" | row "tty: exec to first full paint" "ncursesw box"
 echo
 # size FILE: its size and stripped size in KiB.

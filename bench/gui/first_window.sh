@@ -3,24 +3,35 @@
 # welcome dialog against a bare static FLTK window, on an Xvfb of its own.
 # Prints a Markdown table of medians and ratios.
 #
-#   bench/gui/first_window.sh [BUILD_DIR] [RUNS]
+#   bench/gui/first_window.sh [BUILD_DIR] [RUNS] [fcitx5]
 #
 # BUILD_DIR (default build/) holds lvrd_install and bench/gui/; a Release
-# build gives the numbers worth quoting.
+# build gives the numbers worth quoting. With fcitx5, an input method
+# (fcitx5 with anthy, serving XIM) runs on that display and both programs
+# are pointed at it (XMODIFIERS=@im=fcitx), as on a Japanese desktop;
+# without, neither has one and Xlib reads its Compose table instead.
 set -eu
 . "$(dirname "$0")/../side_by_side.sh"
 
 build=${1:-build}
 runs=${2:-15}
+input_method=${3:-}
 installer=$build/lvrd_install
 floor=$build/bench/gui/lvrd_bench_floor_window
 timer=$build/bench/gui/lvrd_bench_first_map
 require_built first_window.sh "$installer" "$floor" "$timer"
 command -v Xvfb >/dev/null || { echo "first_window.sh: Xvfb is not installed" >&2; exit 2; }
 
+if [ -n "$input_method" ]; then
+  command -v fcitx5 >/dev/null && [ -e /usr/share/fcitx5/addon/anthy.conf ] ||
+    { echo "first_window.sh: fcitx5 and fcitx5-anthy are not installed" >&2; exit 2; }
+fi
+
 work=$(mktemp -d)
 xvfb_pid=
+fcitx_pid=
 cleanup() {
+  [ -n "$fcitx_pid" ] && kill "$fcitx_pid" 2>/dev/null && wait "$fcitx_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -33,6 +44,27 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display"
 xvfb_pid=$!
 read -r number <"$work/display"
 export DISPLAY=":$number"
+
+unset XMODIFIERS
+if [ -n "$input_method" ]; then
+  # Its own configuration: one group, the US keyboard and anthy.
+  mkdir -p "$work/fcitx/config/fcitx5"
+  printf '%s\n' '[Groups/0]' 'Name=Default' 'Default Layout=us' 'DefaultIM=anthy' '' \
+    '[Groups/0/Items/0]' 'Name=keyboard-us' 'Layout=' '' '[Groups/0/Items/1]' 'Name=anthy' 'Layout=' '' \
+    '[GroupOrder]' '0=Default' >"$work/fcitx/config/fcitx5/profile"
+  env HOME="$work/fcitx" XDG_CONFIG_HOME="$work/fcitx/config" XDG_DATA_HOME="$work/fcitx/data" \
+    DBUS_SESSION_BUS_ADDRESS= fcitx5 -D --disable=all --enable=xcb,xim,keyboard,anthy \
+    >"$work/fcitx.log" 2>&1 &
+  fcitx_pid=$!
+  tries=0
+  until xprop -root XIM_SERVERS 2>/dev/null | grep -q '@server=fcitx' &&
+    grep -q 'Loaded addon anthy' "$work/fcitx.log"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 300 ] || { echo "first_window.sh: fcitx5 did not start" >&2; exit 2; }
+    sleep 0.05
+  done
+  export XMODIFIERS=@im=fcitx
+fi
 
 mkdir "$work/drive"
 run_installer() {

@@ -2,8 +2,10 @@
 //
 // The child runs in its own process group, gets the terminal's foreground
 // while it runs (when the installer had it), sees the installer's standard
-// streams and an environment that carries the drive map. SIGINT, SIGTERM and
-// SIGHUP sent to the installer meanwhile are passed on to the child's group.
+// streams (or, while a ChildOutputSink watches, pipes whose bytes are passed
+// on to them) and an environment that carries the drive map. SIGINT, SIGTERM
+// and SIGHUP sent to the installer meanwhile are passed on to the child's
+// group.
 #pragma once
 
 #include <optional>
