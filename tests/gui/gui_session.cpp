@@ -212,7 +212,7 @@ void InstallerSession::Start(const std::string& display, std::map<std::string, s
       {"LVRD_TEST_ROOT", root_},
       {"HOME", root_},
       // Under AddressSanitizer: what FLTK's fonts keep is no leak of ours.
-      {"LSAN_OPTIONS", "suppressions=" LVRD_SOURCE_DIR "/tests/gui/lsan_suppressions.txt"},
+      {"LSAN_OPTIONS", "suppressions=" LVRD_SOURCE_DIR "/tests/gui/lsan_suppressions.txt:print_suppressions=0"},
   };
   for (const auto& [name, value] : env) all[name] = value;
   pid_ = fork();
