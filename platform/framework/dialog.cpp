@@ -53,6 +53,7 @@ int CDialog::DoModal() {
 
   lvrd::NotifyDialogOpened(window);
   if (!window.HasEnded()) host->RunModal(window);
+  window.RethrowPending();
   lvrd::NotifyDialogClosed(window);
   return window.Result();
 }

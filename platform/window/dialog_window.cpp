@@ -1,6 +1,7 @@
 #include "platform/window/dialog_window.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/text/cp932.h"
 #include "platform/window/host.h"
@@ -137,35 +138,65 @@ void DialogWindow::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
   target_.Send(message, wparam, lparam);
 }
 
+template <class Action>
+void DialogWindow::Guarded(Action action) {
+  if (pending_) return;
+  try {
+    action();
+  } catch (...) {
+    // The window stays as it is on the screen: the run is ending anyway.
+    pending_ = std::current_exception();
+    ended_ = true;
+  }
+}
+
+void DialogWindow::AbortRun(const RunAborted& why) {
+  if (pending_) return;
+  pending_ = std::make_exception_ptr(why);
+  ended_ = true;
+}
+
+void DialogWindow::RethrowPending() {
+  if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
+}
+
 void DialogWindow::PushButton(int id) {
-  if (id == FirstButtonId())
-    Record("ok");
-  else if (id == SecondButtonId())
-    Record("cancel");
-  Dispatch(WM_COMMAND, static_cast<WPARAM>(id), 0);
+  Guarded([&] {
+    if (id == FirstButtonId())
+      Record("ok");
+    else if (id == SecondButtonId())
+      Record("cancel");
+    Dispatch(WM_COMMAND, static_cast<WPARAM>(id), 0);
+  });
 }
 
 void DialogWindow::PressEnter() { PushButton(EnterButtonId()); }
 
 void DialogWindow::PressEscape() {
-  Record("esc");
-  Dispatch(WM_COMMAND, IDCANCEL, 0);
+  Guarded([&] {
+    Record("esc");
+    Dispatch(WM_COMMAND, IDCANCEL, 0);
+  });
 }
 
 void DialogWindow::PressCloseBox() {
-  Record("close");
-  Dispatch(WM_SYSCOMMAND, SC_CLOSE, 0);
+  Guarded([&] {
+    Record("close");
+    Dispatch(WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
 }
 
 void DialogWindow::ChooseSystemCommand(UINT command) {
-  // Window management changes nothing a replay could check, and the window
-  // manager may do it to any window, not just the one answering.
-  if (!IsWindowManagementCommand(command)) {
-    char action[16];
-    std::snprintf(action, sizeof action, "sys=0x%04X", command);
-    Record(action);
-  }
-  Dispatch(WM_SYSCOMMAND, command, 0);
+  Guarded([&] {
+    // Window management changes nothing a replay could check, and the window
+    // manager may do it to any window, not just the one answering.
+    if (!IsWindowManagementCommand(command)) {
+      char action[16];
+      std::snprintf(action, sizeof action, "sys=0x%04X", command);
+      Record(action);
+    }
+    Dispatch(WM_SYSCOMMAND, command, 0);
+  });
 }
 
 void DialogWindow::TypeText(int id, const std::string& cp932) {
@@ -180,12 +211,14 @@ void DialogWindow::TypeText(int id, const std::string& cp932) {
   }
 }
 
-void DialogWindow::RequestHelp() { Dispatch(WM_HELP, 0, 0); }
+void DialogWindow::RequestHelp() {
+  Guarded([&] { Dispatch(WM_HELP, 0, 0); });
+}
 
 void DialogWindow::Paint(DeviceContext& context) {
   DeviceContext* saved = paint_context_;
   paint_context_ = &context;
-  target_.Send(WM_PAINT, 0, 0);
+  Guarded([&] { target_.Send(WM_PAINT, 0, 0); });
   paint_context_ = saved;
 }
 

@@ -8,6 +8,7 @@
 // has returned.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace lvrd {
 
 class Host;
 class DeviceContext;
+struct RunAborted;
 
 struct ControlState {
   const ControlTemplate* control;
@@ -90,7 +92,10 @@ class DialogWindow {
   // The device context of the WM_PAINT being handled, else null.
   DeviceContext* PaintContext() const { return paint_context_; }
 
-  // User actions, called by the host.
+  // User actions, called by the host. An exception out of the program's
+  // handler (the run ended from inside it) never unwinds through the host,
+  // which may be a module with a C++ runtime of its own: it ends the
+  // window's loop, and DoModal throws it again once RunModal has returned.
   void PushButton(int id);                 // a push button, by id
   void PressEnter();                       // EnterButtonId()
   void PressEscape();                      // IDCANCEL
@@ -100,11 +105,19 @@ class DialogWindow {
   void RequestHelp();                      // F1: WM_HELP
   void Paint(DeviceContext& context);      // WM_PAINT on that surface
 
+  // The host cannot go on (its display went away): the loop ends, and
+  // DoModal throws `why` once RunModal has returned.
+  void AbortRun(const RunAborted& why);
+  // Throws what a handler threw or AbortRun was given, if anything.
+  void RethrowPending();
+
   std::unique_ptr<HostWindowData> host_data;
 
  private:
   void Record(const char* action);
   void Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
+  template <class Action>
+  void Guarded(Action action);
 
   const DialogTemplate& template_;
   MessageTarget& target_;
@@ -119,6 +132,7 @@ class DialogWindow {
   bool ended_ = false;
   int result_ = 0;
   DeviceContext* paint_context_ = nullptr;
+  std::exception_ptr pending_;
 };
 
 // Where a host draws; WM_PAINT handlers reach it through CPaintDC.

@@ -555,4 +555,30 @@ TEST_F(DesktopTest, EveryWindowWithItsFrame) {
   EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
 }
 
+// SIGTERM while the batch runs under the gui: passed on to the batch, then
+// the run ends with 143 and its end record, from inside a dialog's handler
+// that the gui module called.
+TEST(Interrupted, DuringTheBatchUnderTheGui) {
+  if (!lvrd::guitest::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  VirtualScreen screen;
+  ASSERT_TRUE(screen.Started());
+  InstallerSession gui;
+  gui.Write("copy_lvrd", kTalkingBatch, true);
+  gui.Start(screen.Display());
+  for (int idd : {102, 105, 132}) {
+    ASSERT_FALSE(gui.WaitForDialog(idd).empty()) << gui.Stderr();
+    gui.Keys({"Return"});
+  }
+  for (int attempt = 0; attempt < 250 && gui.Stdout().empty(); ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(gui.Stdout().empty());
+  gui.Signal(SIGTERM);
+  EXPECT_EQ(gui.Finish(), 128 + SIGTERM) << gui.Stderr();
+  std::vector<std::string> transcript = gui.Transcript();
+  ASSERT_GE(transcript.size(), 2u);
+  EXPECT_EQ(transcript[transcript.size() - 2],
+            R"({"event":"run","command":"copy_lvrd C:\\Lumivard    Z:\\usr\\lib","status":143})");
+  EXPECT_EQ(transcript.back(), R"({"event":"end","status":143,"reason":"interrupted"})");
+}
+
 }  // namespace

@@ -237,6 +237,10 @@ int InstallerSession::Replay(const std::string& answers) {
   return Finish();
 }
 
+void InstallerSession::Signal(int signal_number) {
+  if (pid_ > 0) kill(pid_, signal_number);
+}
+
 int InstallerSession::Finish(int timeout_ms) {
   if (pid_ <= 0) return -1;
   auto start = Clock::now();

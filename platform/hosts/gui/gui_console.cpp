@@ -68,7 +68,6 @@ GuiConsole::GuiConsole(double dpi) : dpi_(dpi) {}
 GuiConsole::~GuiConsole() = default;
 
 void GuiConsole::Open(std::string_view command) {
-  open_ = true;
   pending_.clear();
   if (DisplayLost()) return;
   caption_ = std::string(command);
@@ -123,7 +122,6 @@ void GuiConsole::ProcessEvents() {
 }
 
 void GuiConsole::Close() {
-  open_ = false;
   pending_.clear();
   if (!window_) return;
   // After the display was lost these talk to nobody, which Xlib allows.

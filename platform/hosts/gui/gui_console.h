@@ -33,12 +33,8 @@ class GuiConsole : public ChildConsole {
   void ProcessEvents() override;
   void Close() override;
 
-  // True from Open to Close.
-  bool IsOpen() const { return open_; }
-
  private:
   double dpi_;
-  bool open_ = false;
   std::string caption_;
   std::string pending_;  // the start of a character cut off by the pipe
   std::unique_ptr<Fl_Text_Buffer> buffer_;

@@ -478,6 +478,7 @@ int GuiDialogView::handle(int event) {
 }
 
 void GuiDialogView::draw() {
+  drawn_ = true;
   ViewDeviceContext context(*this);
   if (dialog_.IsIconic()) {
     // Minimised but still mapped (no window manager took it): only what the

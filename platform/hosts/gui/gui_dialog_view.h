@@ -52,6 +52,9 @@ class GuiDialogView : public Fl_Double_Window {
   // Whether the system menu offers Minimize, and with it the manager.
   bool CanMinimize() const;
 
+  // True once the window has been drawn on the screen.
+  bool Drawn() const { return drawn_; }
+
   int handle(int event) override;
   void draw() override;
 
@@ -66,6 +69,7 @@ class GuiDialogView : public Fl_Double_Window {
   bool closing_ = false;
   bool iconified_ = false;  // what was last asked of the window manager
   bool moving_ = false;
+  bool drawn_ = false;
   int move_origin_x_ = 0, move_origin_y_ = 0;
 };
 

@@ -80,20 +80,30 @@ GuiHost::GuiHost(Display* display) : display_(display), dpi_(ScreenDpi(display))
     if (const IconResource* icon = resources->ProgramIcon()) UseProgramIcon(*icon);
   Fl::visible_focus(1);
   Fl::event_dispatch(DispatchEvent);
-  // Every wait for an event, FLTK's own inside menus included, looks first.
-  Fl::add_check(CheckDisplay, this);
+  Fl::add_check(CloseMenuWithoutDisplay);
 }
 
 GuiHost::~GuiHost() {
-  Fl::remove_check(CheckDisplay, this);
+  Fl::remove_check(CloseMenuWithoutDisplay);
   Fl::event_dispatch(nullptr);
 }
 
-void GuiHost::EndIfDisplayLost() const {
-  if (DisplayLost() && !console_.IsOpen()) throw RunAborted{2, "host_lost", "", "the X display went away"};
+// Nothing is thrown here: an exception must not unwind through FLTK and into
+// the program, whose C++ runtime is not this module's. The window ends its
+// loop and the framework throws once RunModal has returned.
+bool GuiHost::EndIfDisplayLost(DialogWindow& window) {
+  if (!DisplayLost()) return false;
+  window.AbortRun(RunAborted{2, "host_lost", "", "the X display went away"});
+  return true;
 }
 
-void GuiHost::CheckDisplay(void* host) { static_cast<GuiHost*>(host)->EndIfDisplayLost(); }
+// FLTK's own loop of an open menu waits for a key or click that can no
+// longer come once the display is gone: it is closed as Esc would.
+void GuiHost::CloseMenuWithoutDisplay(void*) {
+  if (!DisplayLost() || !Fl::grab()) return;
+  Fl::e_keysym = FL_Escape;
+  Fl::handle(FL_KEYBOARD, Fl::grab());
+}
 
 std::unique_ptr<Host> GuiHost::Create(HostStartError& error) {
   const char* name = std::getenv("DISPLAY");
@@ -112,7 +122,7 @@ std::unique_ptr<Host> GuiHost::Create(HostStartError& error) {
 }
 
 void GuiHost::RunModal(DialogWindow& window) {
-  EndIfDisplayLost();
+  if (EndIfDisplayLost(window)) return;
   auto data = std::make_unique<GuiWindowData>();
   data->view = new GuiDialogView(window, FontForTemplate(window.Template(), dpi_));
   GuiDialogView& view = *data->view;
@@ -123,12 +133,19 @@ void GuiHost::RunModal(DialogWindow& window) {
   view.set_modal();
   ShowOnDesktop(view, WindowKind::Dialog, view.CanMinimize());
   if (!window.IsIconic()) {
-    view.wait_for_expose();
+    // As FLTK's wait_for_expose, which would wait for ever without a
+    // display; the drawing that follows the expose is done here, not left to
+    // the next wait.
+    while (view.shown() && !view.Drawn() && !DisplayLost()) {
+      Fl::wait();
+      Fl::flush();
+    }
     TakeKeyboardFocus(display_, view);
   }
   view.ApplyFocus();
   view.Refresh();
-  while (view.shown() && !window.HasEnded()) Fl::wait();
+  while (view.shown() && !window.HasEnded() && !DisplayLost()) Fl::wait();
+  if (!window.HasEnded()) EndIfDisplayLost(window);
 
   view.Close();
   window.host_data.reset();

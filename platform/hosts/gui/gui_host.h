@@ -40,9 +40,9 @@ class GuiHost : public Host {
   static std::unique_ptr<Host> Create(HostStartError& error);
 
  private:
-  // Ends the run when the display is gone and no command is running.
-  void EndIfDisplayLost() const;
-  static void CheckDisplay(void* host);
+  // Ends `window`'s loop, and with it the run, when the display is gone.
+  static bool EndIfDisplayLost(DialogWindow& window);
+  static void CloseMenuWithoutDisplay(void*);
 
   Display* display_;
   double dpi_;
