@@ -21,9 +21,13 @@ void LineEdit::ReplaceTextKeepingCaret(std::u32string text) {
   first_shown_ = std::min(first_shown_, caret_);
 }
 
-void LineEdit::Insert(std::u32string_view typed) {
+bool LineEdit::Insert(std::u32string_view typed) {
+  size_t room = text_.size() < limit_ ? limit_ - text_.size() : 0;
+  typed = typed.substr(0, room);
+  if (typed.empty()) return false;
   text_.insert(static_cast<size_t>(caret_), typed);
   caret_ += static_cast<int>(typed.size());
+  return true;
 }
 
 bool LineEdit::Backspace() {

@@ -8,10 +8,13 @@
 
 namespace lvrd::tty {
 
-// Makes LC_CTYPE a UTF-8 locale: the user's when it is one, else C.UTF-8,
-// which glibc always has. Only LC_CTYPE changes, so the program's number
-// formatting stays as it was. False when no UTF-8 locale could be set.
-bool UseUtf8Ctype();
+// Sets LC_CTYPE (only it: number formatting stays as it was) to the user's
+// locale whatever its character set (UTF-8, EUC-JP, Shift_JIS): curses then
+// draws and reads characters in it. Only when that locale does not load, or
+// is the plain C locale that says nothing about the terminal, C.UTF-8. False
+// when neither can be set. `codeset` is the character set chosen.
+bool UseTerminalCtype(std::string* codeset);
+bool CodesetIsUtf8(const std::string& codeset);
 
 // A menu item's text with its '&' marks removed ("&&" is one '&'), and the
 // index of the access key in it, or -1.
