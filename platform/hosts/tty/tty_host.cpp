@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
+#include <cwchar>
 #include <cwctype>
 
 #include "platform/window/dialog_window.h"
@@ -391,6 +393,21 @@ void TtyHost::RunModal(DialogWindow& window) {
   while (!window.HasEnded()) {
     TakePendingSignal();
     if (dirty_ && !pasting_) Redraw();
+    if (pasting_) {
+      // Byte by byte: a byte that does not decode must not make curses
+      // drop the rest of the paste, its end marker with it.
+      errno = 0;
+      int byte = wgetch(stdscr);
+      if (byte == ERR) {
+        HandleNoKey();
+        WaitForInput();
+      } else if (byte == kEscape) {
+        HandleEscape(window, ReadEscape());
+      } else {
+        HandlePasteByte(byte);
+      }
+      continue;
+    }
     wint_t key = 0;
     errno = 0;
     int kind = wget_wch(stdscr, &key);
@@ -398,12 +415,6 @@ void TtyHost::RunModal(DialogWindow& window) {
       HandleNoKey();
       WaitForInput();
       continue;
-    }
-    if (pasting_) {
-      if (!(kind != KEY_CODE_YES && key == kEscape)) {
-        HandlePasteKey(kind == KEY_CODE_YES, key);
-        continue;
-      }
     }
     HandleKey(window, kind == KEY_CODE_YES, key);
   }
@@ -579,29 +590,46 @@ void TtyHost::StartPaste(DialogWindow& window) {
   (void)window;
   pasting_ = true;
   paste_line_ended_ = false;
-  paste_text_.clear();
+  paste_bytes_.clear();
 }
 
-void TtyHost::HandlePasteKey(bool function_key, wint_t key) {
+void TtyHost::HandlePasteByte(int byte) {
   if (paste_line_ended_) return;
-  if (IsEnter(function_key, key)) {
+  if (byte == '\r' || byte == '\n' || byte == KEY_ENTER) {
     // A single-line box keeps what comes before the first line break.
     paste_line_ended_ = true;
-  } else if (IsTypedCharacter(function_key, key) && paste_text_.size() < kEditLimit) {
-    paste_text_.push_back(static_cast<char32_t>(key));
+  } else if (byte >= 0 && byte <= 0xFF && paste_bytes_.size() < kEditLimit * MB_LEN_MAX) {
+    paste_bytes_.push_back(static_cast<char>(byte));
   }
 }
 
 void TtyHost::EndPaste(DialogWindow& window) {
   if (!pasting_) return;
   pasting_ = false;
+  // The locale's characters; what does not decode becomes U+FFFD (a '?' in
+  // the program's text), controls are dropped.
+  std::u32string pasted;
+  std::mbstate_t state{};
+  for (size_t at = 0; at < paste_bytes_.size();) {
+    wchar_t character = 0;
+    size_t length = std::mbrtowc(&character, paste_bytes_.data() + at, paste_bytes_.size() - at, &state);
+    if (length == static_cast<size_t>(-1) || length == static_cast<size_t>(-2)) {
+      state = std::mbstate_t{};
+      character = L'\uFFFD';
+      length = 1;
+    } else if (length == 0) {
+      length = 1;
+    }
+    at += length;
+    if (IsTypedCharacter(false, static_cast<wint_t>(character))) pasted.push_back(static_cast<char32_t>(character));
+  }
+  paste_bytes_.clear();
+  paste_bytes_.shrink_to_fit();
   // Outside an edit box, or over a menu, a paste does nothing at all.
   if (!menu_window_ && !window.IsIconic() && FocusedLineEdit(window)) {
     CellSize needed;
-    if (!ScreenTooSmall(&needed)) InsertText(window, paste_text_);
+    if (!ScreenTooSmall(&needed)) InsertText(window, pasted);
   }
-  paste_text_.clear();
-  paste_text_.shrink_to_fit();
   dirty_ = true;
 }
 

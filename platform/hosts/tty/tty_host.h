@@ -37,6 +37,7 @@
 
 #include "platform/window/host.h"
 #include "platform/hosts/tty/tty_layout.h"
+#include "platform/hosts/tty/tty_line_edit.h"
 
 // ncurses' SCREEN; its header defines TRUE and FALSE, which the framework
 // declares too, so only the host's sources include it, last.
@@ -78,7 +79,7 @@ class TtyHost : public Host {
   // Reads what follows an Esc that came from the terminal.
   Escape ReadEscape();
   void StartPaste(DialogWindow& window);
-  void HandlePasteKey(bool function_key, wint_t key);
+  void HandlePasteByte(int byte);
   void EndPaste(DialogWindow& window);
   // Inserts `typed` at the caret of the focused single-line edit box.
   void InsertText(DialogWindow& window, std::u32string_view typed);
@@ -114,10 +115,10 @@ class TtyHost : public Host {
   // answer (at probe_column_), or done.
   enum class Probe { kNotSent, kSent, kDone } probe_ = Probe::kNotSent;
   int probe_column_ = 0;
-  // A bracketed paste: its text so far, and whether a line break ended it.
+  // A bracketed paste: its bytes so far, and whether a line break ended it.
   bool pasting_ = false;
   bool paste_line_ended_ = false;
-  std::u32string paste_text_;
+  std::string paste_bytes_;
 };
 
 }  // namespace lvrd::tty
