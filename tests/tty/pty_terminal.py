@@ -30,9 +30,24 @@ class _Screen(pyte.Screen):
     def __init__(self, columns, lines, answer):
         super().__init__(columns, lines)
         self.answer = answer
+        self.last_drawn = ""
 
     def write_process_input(self, data):
         self.answer(data)
+
+    def draw(self, data):
+        super().draw(data)
+        if data:
+            self.last_drawn = data[-1]
+
+    def repeat_character(self, count=1, *args, **kwargs):
+        # REP, which curses uses for runs when the description has it.
+        if self.last_drawn:
+            super().draw(self.last_drawn * max(count, 1))
+
+
+class _Stream(pyte.Stream):
+    csi = dict(pyte.Stream.csi, b="repeat_character")
 
 
 class Terminal:
@@ -47,7 +62,9 @@ class Terminal:
         self.reports = reports
         self.raw = b""
         self.screen = _Screen(columns, lines, self._answer)
-        self.stream = pyte.Stream(self.screen)
+        self.stream = _Stream(self.screen)
+        # A UTF-8 terminal too takes ESC ( 0 line drawing; pyte would not.
+        self.stream.use_utf8 = False
         self.decoder = codecs.getincrementaldecoder(encoding)("replace")
         self.status = None
         self.pid, self.fd = pty.fork()
@@ -84,10 +101,19 @@ class Terminal:
     def send(self, data):
         if isinstance(data, str):
             data = data.encode()
-        os.write(self.fd, data)
+        while data and self.fd is not None:
+            # The terminal's input queue is small: read its output meanwhile.
+            _, writable, _ = select.select([], [self.fd], [], 0.05)
+            if writable:
+                data = data[os.write(self.fd, data[:4096]):]
+            else:
+                self.pump(0)
 
     def text(self):
-        return "\n".join(self.screen.display)
+        return "\n".join(self.line(y) for y in range(self.screen.lines))
+
+    def line(self, row):
+        return self.row(row % self.screen.lines)[0]
 
     def wait_for(self, text, seconds=5.0):
         deadline = time.monotonic() + seconds
@@ -159,7 +185,7 @@ class Terminal:
         return columns[line.rindex(text) if last else line.index(text)]
 
     def find_row(self, text):
-        for row, line in enumerate(self.screen.display):
-            if text in line:
+        for row in range(self.screen.lines):
+            if text in self.line(row):
                 return row
         return -1

@@ -47,6 +47,8 @@ constexpr char kPasteOff[] = "\033[?2004l";
 enum TerminalState : int { kShell = 0, kCurses = 1, kChild = 2 };
 volatile sig_atomic_t terminal_state = kShell;
 volatile sig_atomic_t pending_signal = 0;
+// Set once the terminal is given back: the run is ending then.
+volatile sig_atomic_t ending = 0;
 
 const int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
 const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -54,7 +56,9 @@ const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 // The loop (or, while a child runs, the next loop) ends the run: endwin is
 // not safe inside a handler, and a child's copy is not cut off halfway.
 void OnEndingSignal(int signal_number) {
-  if (terminal_state == kShell) {
+  // Once the run is ending, a signal (a hang-up comes twice: to the
+  // session and to the foreground group) must not cut its end short.
+  if (terminal_state == kShell && !ending) {
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
     return;
@@ -235,6 +239,7 @@ void TtyHost::Restore() {
   if (restored_) return;
   restored_ = true;
   terminal_state = kShell;
+  ending = 1;
   if (probe_ == Probe::kSent && !hung_up_) {
     // The answer is on its way: let it come to us, not to the shell.
     pollfd input{STDIN_FILENO, POLLIN, 0};

@@ -51,10 +51,8 @@ int LineEdit::FirstShown(int width) {
   if (width < 1) width = 1;
   first_shown_ = std::min(first_shown_, caret_);
   // The caret needs one cell of its own after the characters before it.
-  auto caret_column = [&] {
-    return text::TextWidth(std::u32string_view(text_).substr(first_shown_, caret_ - first_shown_));
-  };
-  while (first_shown_ < caret_ && caret_column() + 1 > width) ++first_shown_;
+  int caret_column = text::TextWidth(std::u32string_view(text_).substr(first_shown_, caret_ - first_shown_));
+  while (first_shown_ < caret_ && caret_column + 1 > width) caret_column -= text::CharWidth(text_[first_shown_++]);
   return first_shown_;
 }
 
