@@ -15,8 +15,11 @@ esac
 build_packages=(build-essential cmake ninja-build pkg-config
   libfltk1.3-dev libx11-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
   libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev fonts-ipafont)
-test_packages=(libgtest-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time
-  python3-pyte strace locales dialog)
+# openssh-server and ansible: the fleet test runs its own sshd hosts on
+# loopback. Where services may start, the package also starts the system's
+# sshd; the test neither needs nor touches that one.
+test_packages=(libgtest-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
+  openssh-server ansible python3-pyte strace locales dialog)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")

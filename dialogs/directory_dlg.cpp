@@ -8,7 +8,3 @@ void CDirectoryDlg::DoDataExchange(CDataExchange* exchange) {
   CDialog::DoDataExchange(exchange);
   DDX_Text(exchange, IDC_TEXT, m_strDirectory);
 }
-
-void CDirectoryDlg::OnOK() { CDialog::OnOK(); }
-
-void CDirectoryDlg::OnCancel() { CDialog::OnCancel(); }

@@ -11,6 +11,4 @@ class CDirectoryDlg : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
-  void OnOK() override;
-  void OnCancel() override;
 };

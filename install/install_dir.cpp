@@ -17,7 +17,9 @@ int MakeInstallDir(CString path) {
 
 int WriteEnvFile(CString path) {
   const CString file_path = path + "\\zelenv";
-  crt::FILE* file = crt::fopen(file_path.c_str(), "w");
+  // Exclusive: the directory was just made, so a zelenv already in it was
+  // planted there, and is never written through.
+  crt::FILE* file = crt::fopen(file_path.c_str(), "wx");
   if (!file) return 0;
   // Every write and the close count: a full disk often shows only at close,
   // and a cut file must not pass for a written one.

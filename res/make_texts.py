@@ -4,8 +4,10 @@
 The program keeps its texts in code page 932, as it would on the system it
 was written for; this script turns the readable list below into escaped
 byte strings. Run it after changing a text: python3 res/make_texts.py
+(a test runs it into a scratch file and fails when texts.h differs).
 """
 import pathlib
+import sys
 
 TEXTS = [
     # Install sequence.
@@ -76,7 +78,7 @@ def main():
         lines.append('inline constexpr char %s[] = "%s";' % (name, literal))
         lines.append("")
     lines.append("}  // namespace texts")
-    out = pathlib.Path(__file__).with_name("texts.h")
+    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).with_name("texts.h")
     out.write_text("\n".join(lines) + "\n", encoding="utf-8")
 
 

@@ -37,14 +37,14 @@ void Chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<s
 std::vector<std::uint8_t> Png(const lvrd::IconImage& image) {
   // RGBA scanlines, each with filter byte 0.
   std::vector<std::uint8_t> raw;
-  for (std::string_view row : image.rows) {
+  for (int row = 0; row < image.height; ++row) {
     raw.push_back(0);
-    for (char pixel : row) {
-      if (pixel == '.') {
+    for (int column = 0; column < image.width; ++column) {
+      int index = image.ColorIndex(column, row);
+      if (index < 0) {
         raw.insert(raw.end(), {0, 0, 0, 0});
         continue;
       }
-      int index = pixel <= '9' ? pixel - '0' : (pixel | 0x20) - 'a' + 10;
       std::uint32_t rgb = lvrd::kIconPalette[index];
       raw.insert(raw.end(), {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 255});
     }

@@ -49,7 +49,7 @@ ChosenHost ChooseHost(const RunOptions& options, HostStartError& error) {
   if (!wanted.empty()) {
     const HostEntry* entry = FindHost(options, wanted);
     if (!entry) {
-      error = {"LVRD_UI=" + wanted + ": unknown host (use gui, tty or answers)", 2};
+      error = {"LVRD_UI=" + wanted + ": unknown host (use gui, tty, console or answers)", 2};
       return {};
     }
     return {entry->create(error), entry->name};
@@ -62,10 +62,20 @@ ChosenHost ChooseHost(const RunOptions& options, HostStartError& error) {
     if (auto host = entry->create(probe)) return {std::move(host), entry->name};
   }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-    if (const HostEntry* entry = FindHost(options, "tty")) return {entry->create(error), entry->name};
+    const HostEntry* tty = FindHost(options, "tty");
+    if (tty) {
+      if (auto host = tty->create(error)) return {std::move(host), tty->name};
+    }
+    // A terminal the full screen cannot drive (TERM unset, dumb or
+    // unknown) still takes plain lines.
+    if (const HostEntry* console = FindHost(options, "console")) {
+      HostStartError ignored;
+      if (auto host = console->create(ignored)) return {std::move(host), console->name};
+    }
+    return {};
   }
   error = {"no way to show dialogs: no X display, no terminal and no answer file "
-           "(set LVRD_ANSWERS, or LVRD_UI=gui|tty)",
+           "(set LVRD_ANSWERS, or LVRD_UI=gui|tty|console)",
            2};
   return {};
 }
@@ -189,6 +199,13 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
       {{"LVRD_ANSWERS", answers_path}, {"LVRD_TRANSCRIPT", transcript_path}, {"LVRD_RECORD", record_path}});
   if (!conflict.empty()) {
     say(conflict);
+    return 2;
+  }
+
+  // Without the converters every Japanese text would turn into '?'s.
+  std::string why;
+  if (!text::ConvertersAvailable(why)) {
+    say(why);
     return 2;
   }
 

@@ -4,6 +4,6 @@
 
 #include "platform/framework/dialog.h"
 #include "platform/framework/menu.h"
-#include "platform/window/resources.h"
 #include "platform/framework/winapp.h"
 #include "platform/framework/wnd.h"
+#include "platform/window/resources.h"

@@ -1,6 +1,7 @@
 #include "platform/hosts/host_table.h"
 
 #include "platform/hosts/answers/answers_host.h"
+#include "platform/hosts/console/console_host.h"
 
 namespace lvrd {
 
@@ -9,6 +10,7 @@ std::vector<HostEntry> AllHosts() {
       {"answers", &AnswersHost::Create},
       {"gui", &CreateGuiHost},
       {"tty", &CreateTtyHost},
+      {"console", &console::ConsoleHost::Create},
   };
 }
 

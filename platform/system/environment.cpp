@@ -1,6 +1,8 @@
 #include "platform/system/environment.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 extern char** environ;
 
@@ -19,6 +21,14 @@ Environment ProcessEnvironment() {
 std::string EnvironmentValue(const Environment& environment, const std::string& name) {
   auto found = environment.find(name);
   return found == environment.end() ? std::string() : found->second;
+}
+
+std::optional<std::string> ReadSystemFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace lvrd

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace lvrd {
@@ -15,5 +16,9 @@ Environment ProcessEnvironment();
 
 // The value of `name`, or "" when it is unset.
 std::string EnvironmentValue(const Environment& environment, const std::string& name);
+
+// The whole of a small system file (/proc, /sys, /etc), or null when it
+// cannot be read.
+std::optional<std::string> ReadSystemFile(const std::string& path);
 
 }  // namespace lvrd

@@ -40,8 +40,10 @@ class FileService {
   virtual bool MakeDirectory(std::string_view path) = 0;
 
   // Creates or empties the file `path` for writing; null (errno set) when it
-  // cannot be opened.
-  virtual std::unique_ptr<WritableFile> CreateForWriting(std::string_view path) = 0;
+  // cannot be opened. `exclusive`: only a new file, never through a link:
+  // anything already there as the file fails (EEXIST), and so does a link
+  // as its directory (ENOTDIR or ELOOP).
+  virtual std::unique_ptr<WritableFile> CreateForWriting(std::string_view path, bool exclusive) = 0;
 };
 
 }  // namespace lvrd

@@ -1,7 +1,6 @@
 #include "platform/system/language_service.h"
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 namespace lvrd {
@@ -77,11 +76,9 @@ LANGID LocaleLanguageService::SystemDefaultLanguage() {
     if (!value.empty()) return LanguageFromLocaleName(value);
   }
   for (const std::string& path : locale_files_) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (auto lang = LangFromLocaleFile(text.str())) return LanguageFromLocaleName(*lang);
+    auto text = ReadSystemFile(path);
+    if (!text) continue;
+    if (auto lang = LangFromLocaleFile(*text)) return LanguageFromLocaleName(*lang);
   }
   return kUsEnglish;
 }

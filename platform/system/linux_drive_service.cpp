@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace lvrd {
@@ -101,20 +100,12 @@ std::string DecodeOctalEscapes(std::string_view field) {
   return decoded;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 bool IsRemovable(const DetectionSources& sources, unsigned major, unsigned minor) {
   std::string device = sources.sysfs_block + "/" + std::to_string(major) + ":" + std::to_string(minor);
   // A partition has no flag of its own; its parent disk, one level up in the
   // device tree the link points into, has it.
-  auto flag = ReadFile(device + "/removable");
-  if (!flag) flag = ReadFile(device + "/../removable");
+  auto flag = ReadSystemFile(device + "/removable");
+  if (!flag) flag = ReadSystemFile(device + "/../removable");
   return flag && !flag->empty() && (*flag)[0] == '1';
 }
 
@@ -167,7 +158,7 @@ UINT DetectDriveType(const std::string& directory, const DetectionSources& sourc
 
   unsigned device_major = major(directory_status.st_dev);
   unsigned device_minor = minor(directory_status.st_dev);
-  std::vector<MountEntry> mounts = ParseMountInfo(ReadFile(sources.mountinfo).value_or(""));
+  std::vector<MountEntry> mounts = ParseMountInfo(ReadSystemFile(sources.mountinfo).value_or(""));
   const MountEntry* mount = FindMount(mounts, device_major, device_minor);
 
   auto magic = static_cast<unsigned long>(file_system.f_type) & 0xFFFFFFFFul;

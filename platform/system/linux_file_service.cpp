@@ -1,6 +1,8 @@
 #include "platform/system/linux_file_service.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -68,11 +70,30 @@ bool LinuxFileService::MakeDirectory(std::string_view path) {
   return mkdir(linux_path->c_str(), 0777) == 0;
 }
 
-std::unique_ptr<WritableFile> LinuxFileService::CreateForWriting(std::string_view path) {
+std::unique_ptr<WritableFile> LinuxFileService::CreateForWriting(std::string_view path, bool exclusive) {
   auto linux_path = LinuxPath(path);
   if (!linux_path) return nullptr;
-  std::FILE* file = std::fopen(linux_path->c_str(), "wb");
-  if (!file) return nullptr;
+  // Exclusive creation goes through a handle on the directory, so that
+  // nothing swapped in between the checks and the write (a link planted as
+  // the file or as its directory) can send the bytes elsewhere.
+  size_t slash = linux_path->rfind('/');
+  std::string directory = slash == 0 ? "/" : linux_path->substr(0, slash);
+  std::string name = linux_path->substr(slash + 1);
+  int directory_fd = open(directory.c_str(), O_DIRECTORY | O_CLOEXEC | O_PATH | (exclusive ? O_NOFOLLOW : 0));
+  if (directory_fd < 0) return nullptr;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
+  int fd = openat(directory_fd, name.c_str(), flags, 0666);
+  int saved = errno;
+  close(directory_fd);
+  errno = saved;
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    saved = errno;
+    close(fd);
+    errno = saved;
+    return nullptr;
+  }
   return std::make_unique<StdioFile>(file);
 }
 

@@ -16,7 +16,7 @@ class LinuxFileService : public FileService {
 
   bool Exists(std::string_view path) override;
   bool MakeDirectory(std::string_view path) override;
-  std::unique_ptr<WritableFile> CreateForWriting(std::string_view path) override;
+  std::unique_ptr<WritableFile> CreateForWriting(std::string_view path, bool exclusive) override;
 
  private:
   // The Linux path, or null with errno ENOENT or EINVAL.

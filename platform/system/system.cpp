@@ -84,6 +84,9 @@ FILE* fopen(const char* path, const char* mode) {
     return nullptr;
   }
   std::string_view mode_text = mode;
+  // "x" last, as C11 has it: fail when the file exists.
+  bool exclusive = !mode_text.empty() && mode_text.back() == 'x';
+  if (exclusive) mode_text.remove_suffix(1);
   bool text_mode;
   if (mode_text == "w" || mode_text == "wt") {
     text_mode = true;
@@ -93,7 +96,7 @@ FILE* fopen(const char* path, const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  auto file = lvrd::CurrentSystemServices().files->CreateForWriting(path);
+  auto file = lvrd::CurrentSystemServices().files->CreateForWriting(path, exclusive);
   if (!file) return nullptr;
   return new FILE{std::move(file), text_mode};
 }

@@ -39,7 +39,9 @@ int _access(const char* path, int mode);
 int _mkdir(const char* path);
 
 // Opens `path` for writing: "w" and "wt" in text mode (every "\n" is written
-// as CR LF), "wb" in binary mode. Null (errno set) on failure or another mode.
+// as CR LF), "wb" in binary mode; with a trailing "x" ("wx", "wbx") an
+// existing file or a link fails (EEXIST), and so does a linked directory.
+// Null (errno set) on failure or another mode.
 FILE* fopen(const char* path, const char* mode);
 
 // The number of bytes the format produced (before CR LF translation), or a

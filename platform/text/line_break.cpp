@@ -64,8 +64,9 @@ void BreakParagraph(std::u32string_view paragraph, double width, const MeasureLi
   auto fits = [&](const std::u32string& candidate) { return measure(candidate) <= width; };
   for (Piece& piece : SplitPieces(paragraph)) {
     if (!line_has_text && piece.space) {
-      // Indentation is kept; spaces that would begin a wrapped line are not.
-      if (first_line) line += piece.text;
+      // Indentation is kept while it fits; spaces that would begin a wrapped
+      // line are not.
+      if (first_line && fits(line + piece.text)) line += piece.text;
       continue;
     }
     if (fits(line + piece.text)) {

@@ -68,6 +68,9 @@ struct DialogTemplate {
 struct IconImage {
   int width, height;
   std::vector<std::string_view> rows;
+
+  // The palette index of a pixel, or -1 where it is transparent or outside.
+  int ColorIndex(int column, int row) const;
 };
 
 struct IconResource {

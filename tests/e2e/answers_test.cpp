@@ -2,6 +2,8 @@
 // contract, the transcript and the exit status.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/support/run_installer.h"
 
 namespace {
@@ -140,6 +142,99 @@ TEST(Answers, RecordingTheReplayGivesTheSameAnswers) {
   EXPECT_EQ(run.status, 1);
   std::string recorded = box.ReadFile("recorded.txt");
   EXPECT_NE(recorded.find("102 sys=0x0010\n100 ok\n102 cancel\n130 esc\n"), std::string::npos) << recorded;
+}
+
+}  // namespace
+
+namespace {
+
+using lvrd::testing::InstallerRun;
+using lvrd::testing::InstallerSandbox;
+
+// The close line of dialog `idd` (the first one), or "".
+std::string CloseLine(const InstallerRun& run, int idd) {
+  std::string start = R"({"event":"close","idd":)" + std::to_string(idd) + ",";
+  for (const std::string& line : run.transcript)
+    if (line.rfind(start, 0) == 0) return line;
+  return "";
+}
+
+// `cancel` on a dialog with one button acts as `esc`: the dialog ends with
+// IDCANCEL, never with the OK its only button would give.
+TEST(Answers, CancelOnAOneButtonDialogIsEscape) {
+  InstallerSandbox box;
+  box.WriteRecordingBatch(0);
+  InstallerRun run = box.Run("102 ok\n105 ok\n132 cancel\n106 cancel\n");
+  EXPECT_EQ(run.status, 0) << run.stderr_text;
+  EXPECT_EQ(CloseLine(run, 132), R"({"event":"close","idd":132,"result":2})");
+  EXPECT_EQ(CloseLine(run, 106), R"({"event":"close","idd":106,"result":2})");
+
+  InstallerSandbox about;
+  InstallerRun shown = about.Run("102 sys=0x0010\n100 cancel\n102 cancel\n130 cancel\n");
+  EXPECT_EQ(shown.status, 1) << shown.stderr_text;
+  EXPECT_EQ(CloseLine(shown, 100), R"({"event":"close","idd":100,"result":2})");
+  EXPECT_EQ(CloseLine(shown, 130), R"({"event":"close","idd":130,"result":2})");
+}
+
+// Every end of a run is named in the transcript's last record, in words a
+// script can match, after a first record that says what ran.
+TEST(Answers, EveryEndIsExplainedInTheEndRecord) {
+  struct Row {
+    const char* name;
+    std::string answers;
+    std::map<std::string, std::string> env;
+    int batch_status;
+    std::string end;
+  };
+  const Row rows[] = {
+      {"installed", "102 ok\n105 ok\n132 ok\n106 ok\n", {}, 0, R"({"event":"end","status":0,"reason":"installed"})"},
+      {"cancelled", "102 cancel\n130 ok\n", {}, 0, R"({"event":"end","status":1,"reason":"cancelled"})"},
+      {"language", "102 ok\n131 cancel\n130 ok\n", {{"LC_ALL", "en_US.UTF-8"}}, 0,
+       R"({"event":"end","status":1,"reason":"language"})"},
+      {"release notes", "102 ok\n105 cancel\n130 ok\n", {}, 0, R"({"event":"end","status":1,"reason":"release_notes"})"},
+      {"batch", "102 ok\n105 ok\n132 ok\n130 ok\n", {}, 3, R"({"event":"end","status":1,"reason":"batch"})"},
+      {"mismatch", "102 ok\n105 ok\n", {{"LC_ALL", "en_US.UTF-8"}}, 0,
+       R"({"event":"end","status":65,"reason":"answers_mismatch","line":2,"expected":105,"shown":131,)"
+       R"("caption":"注意！","text":"Ｌｕｍｉｖａｒｄは日本語環境が必要です。日本語ＯＳですか？"})"},
+      {"after the last line", "102 ok\n", {}, 0,
+       R"({"event":"end","status":65,"reason":"answers_mismatch","line":2,"expected":null,"shown":105,)"
+       R"("caption":"インストール","text":"C:\\Lumivard"})"},
+      {"malformed", "102 ok\n999 ok\n", {}, 0,
+       R"({"event":"end","status":64,"reason":"answers_malformed","line":2,)"
+       R"x("message":"unknown dialog id '999' (use 100, 102, 105, 106, 130, 131 or 132)"})x"},
+  };
+  for (const Row& row : rows) {
+    InstallerSandbox box;
+    box.WriteRecordingBatch(row.batch_status);
+    InstallerRun run = box.Run(row.answers, row.env);
+    EXPECT_EQ(run.end, row.end) << row.name << "\n" << run.stderr_text;
+    EXPECT_EQ(run.start.rfind(R"({"event":"start","version":"1.0","host":"answers","time":")", 0), 0u)
+        << row.name << ": " << run.start;
+  }
+}
+
+// A stop the machine causes reads as such on standard error, in the dialog's
+// own words, beside the line that expected something else.
+TEST(Answers, MismatchSaysWhatWasShown) {
+  InstallerSandbox box;
+  InstallerRun run = box.Run("102 ok\n105 ok\n", {{"LC_ALL", "en_US.UTF-8"}});
+  EXPECT_EQ(run.status, 65);
+  EXPECT_NE(run.stderr_text.find(":2: expected dialog 105, but dialog 131 was shown: 131 注意！ "
+                                 "Ｌｕｍｉｖａｒｄは日本語環境が必要です。日本語ＯＳですか？\n"),
+            std::string::npos)
+      << run.stderr_text;
+}
+
+// Each run starts the transcript afresh: two runs into one path do not mix.
+TEST(Answers, TranscriptStartsAfresh) {
+  InstallerSandbox box;
+  box.WriteFile("transcript.jsonl", "left over from another run\n");
+  std::string path = box.Path("kept.jsonl");
+  box.WriteFile("kept.jsonl", "left over from another run\n");
+  InstallerRun run = box.Run("102 cancel\n130 ok\n", {{"LVRD_TRANSCRIPT", path}});
+  std::string kept = box.ReadFile("kept.jsonl");
+  EXPECT_EQ(kept.rfind(R"({"event":"start")", 0), 0u) << kept;
+  EXPECT_EQ(kept.find("left over"), std::string::npos);
 }
 
 }  // namespace

@@ -310,7 +310,8 @@ TEST(SampleMedia, CopyBatchFailsClearly) {
       {"", "usage"},
       {"'C:\\absent' 'Z:\\usr\\lib'", "does not exist"},
       {"'Q:\\x' 'Z:\\usr\\lib'", "not mapped"},
-      {"'C:\\..\\etc' 'Z:\\usr\\lib'", "climbs"},
+      // '..' never climbs above the drive: C:\..\etc is the drive's own etc.
+      {"'C:\\..\\etc' 'Z:\\usr\\lib'", "does not exist: " + box.DriveC() + "/etc"},
       {"relative 'Z:\\usr\\lib'", "not an absolute Windows path"},
   };
   for (const Row& row : rows) {
@@ -321,6 +322,17 @@ TEST(SampleMedia, CopyBatchFailsClearly) {
   // A directory without zelenv was not made by the installer: refused.
   std::filesystem::create_directory(box.Path("drive/bare"));
   EXPECT_NE(Capture(batch + "'C:\\bare' 'Z:\\usr\\lib' 2>&1").find("zelenv is missing"), std::string::npos);
+}
+
+// The sample batch resolves '..' as the installer does, so a path the
+// installer accepted installs where the installer made the directory.
+TEST(Unattended, BatchResolvesDotDotLikeTheInstaller) {
+  InstallerSandbox box;
+  CopyMedia(box);
+  InstallerRun run = box.Run("102 ok\n105 ok=C:\\a\\..\\..\\Lumi\n132 ok\n106 ok\n");
+  EXPECT_EQ(run.status, 0) << run.stderr_text << run.stdout_text;
+  EXPECT_TRUE(box.Exists("drive/Lumi/zelenv"));
+  EXPECT_TRUE(box.Exists("drive/Lumi/lumivard"));
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -143,10 +146,21 @@ pid_t InstallerSandbox::Spawn(const std::vector<std::string>& args,
   return pid;
 }
 
-InstallerRun InstallerSandbox::Finish(pid_t pid) {
+InstallerRun InstallerSandbox::Finish(pid_t pid, int seconds) {
   InstallerRun run;
   int wait_status = 0;
-  while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+  if (seconds > 0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (waitpid(pid, &wait_status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        run.hung = true;
+        kill(pid, SIGKILL);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  while ((seconds == 0 || run.hung) && waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   run.stdout_text = Slurp(Path("stdout.txt"));

@@ -17,6 +17,7 @@ struct InstallerRun {
   std::vector<std::string> transcript;  // JSON lines between the two below
   std::string start;                    // the start record, if written
   std::string end;                      // the end record, if written
+  bool hung = false;                    // killed after the time allowed
 };
 
 class InstallerSandbox {
@@ -45,7 +46,8 @@ class InstallerSandbox {
 
   // Run() in two halves, for a test that acts while the installer runs.
   pid_t Start(const std::string& answers, std::map<std::string, std::string> env = {});
-  InstallerRun Finish(pid_t pid);
+  // With `seconds`, a run still going after that long is killed (hung).
+  InstallerRun Finish(pid_t pid, int seconds = 0);
 
  private:
   std::map<std::string, std::string> AnswersEnvironment(const std::string& answers,

@@ -57,7 +57,7 @@ TEST(FakeFileServiceTest, BehavesLikeTheRealOne) {
         case Operation::kExists: succeeded = service->Exists(step.path); break;
         case Operation::kMakeDirectory: succeeded = service->MakeDirectory(step.path); break;
         case Operation::kCreate: {
-          auto file = service->CreateForWriting(step.path);
+          auto file = service->CreateForWriting(step.path, false);
           succeeded = file != nullptr;
           if (file) file->Close();
           break;

@@ -122,6 +122,40 @@ TEST_F(FilesTest, OpenFailsInMissingDirectoryOrOnDirectory) {
   EXPECT_EQ(errno, EISDIR);
 }
 
+// With "x" only a new file is written: a link planted as the file or as its
+// directory, or a file already there, is refused and left as it was.
+TEST_F(FilesTest, ExclusiveCreateNeverWritesThroughALink) {
+  ASSERT_EQ(crt::_mkdir("C:\\Lumivard"), 0);
+  std::ofstream(OnDisk("target")) << "keep";
+  ASSERT_EQ(symlink(OnDisk("target").c_str(), OnDisk("Lumivard/zelenv").c_str()), 0);
+  ASSERT_EQ(symlink(OnDisk("Lumivard").c_str(), OnDisk("linked").c_str()), 0);
+  std::ofstream(OnDisk("Lumivard/there")) << "keep";
+  struct Row {
+    const char* path;
+    const char* mode;
+    int error;
+  };
+  const Row rows[] = {
+      {"C:\\Lumivard\\zelenv", "wx", EEXIST},
+      {"C:\\Lumivard\\zelenv", "wtx", EEXIST},
+      {"C:\\linked\\new", "wx", ENOTDIR},
+      {"C:\\Lumivard\\there", "wx", EEXIST},
+      {"C:\\Lumivard\\there", "wbx", EEXIST},
+  };
+  for (const Row& row : rows) {
+    errno = 0;
+    EXPECT_EQ(crt::fopen(row.path, row.mode), nullptr) << row.path << " " << row.mode;
+    EXPECT_EQ(errno, row.error) << row.path << " " << row.mode;
+  }
+  EXPECT_EQ(Contents("target"), "keep");
+  EXPECT_EQ(Contents("Lumivard/there"), "keep");
+  EXPECT_FALSE(std::ifstream(OnDisk("Lumivard/new")).good());
+
+  crt::FILE* file = crt::fopen("C:\\Lumivard\\fresh", "wx");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(crt::fclose(file), 0);
+}
+
 TEST_F(FilesTest, JapaneseNamesAreUtf8OnDisk) {
   // 表 and ソ end in 0x5C; each name must stay one component.
   ASSERT_EQ(crt::_mkdir(Utf8ToCp932("C:\\表示").c_str()), 0);

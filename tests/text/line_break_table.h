@@ -38,6 +38,8 @@ inline const std::vector<LineBreakRow>& LineBreakTable() {
       {"バッチファイル copy_lvrd を起動します。", 34, {"バッチファイル copy_lvrd を起動し", "ます。"}},
       // Explicit breaks and leading spaces are kept; CR LF is one break.
       {"  ab\n   cd", 12, {"  ab", "   cd"}},
+      // ...but never wider than the line.
+      {"        ab", 4, {"    ", "ab"}},
       {"     ＡＢ\n  C", 20, {"     ＡＢ", "  C"}},
       {"ab\r\ncd\n", 12, {"ab", "cd", ""}},
       {"a\r\nb\rc", 10, {"a", "b", "c"}},

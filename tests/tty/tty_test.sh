@@ -186,5 +186,31 @@ for ending in TERM:143 HUP:129 SEGV:139; do
   else fail "no welcome dialog"; fi
 done
 
+# A signal sent to the installer while the batch has the terminal: the batch
+# gets it, and once the batch has ended the installer ends at once, with no
+# dialog waiting for a key, 128 + the signal, and the end record saying so.
+for ending in TERM:143 HUP:129 INT:130; do
+  signal=${ending%:*}
+  expected=${ending#*:}
+  new_case "SIG$signal during the batch ends the run"
+  printf '#!/bin/sh\ntrap "exit 7" TERM HUP INT\necho $PPID > installer-pid\ni=0; while [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n' \
+    > "$work/case/copy_lvrd"
+  chmod +x "$work/case/copy_lvrd"
+  run_installer
+  if wait_for "$welcome"; then
+    keys Enter
+    wait_for "ディレクトリを指定" && keys Enter
+    wait_for "copy_lvrd" && keys Enter
+    for i in $(seq 250); do [ -s "$work/case/installer-pid" ] && break; sleep 0.02; done
+    kill -"$signal" "$(cat "$work/case/installer-pid" 2>/dev/null)" 2>/dev/null
+    status=$(wait_exit)
+    last=$(tail -n 1 "$work/case/transcript.jsonl")
+    if [ "$status" != "$expected" ]; then fail "exit '$status'"
+    elif [ "$last" != "{\"event\":\"end\",\"status\":$expected,\"reason\":\"interrupted\"}" ]; then fail "end record: $last"
+    elif ! grep -q '"event":"run".*"status":7}' "$work/case/transcript.jsonl"; then fail "no run line with the batch's status"
+    else pass; fi
+  else fail "no welcome dialog"; fi
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -29,7 +29,7 @@ std::optional<unsigned> ParseCommand(std::string_view digits) {
   return static_cast<unsigned>(value);
 }
 
-// "100, 102 or 105", for a message.
+// "1, 2 or 3", for a message.
 std::string ListOf(const std::vector<int>& ids) {
   std::string list;
   for (size_t i = 0; i < ids.size(); ++i) {

@@ -164,14 +164,9 @@ class MessageBox : public Fl_Multiline_Output {
 }  // namespace
 
 void DrawIconImage(const IconImage& image, int x, int y) {
-  for (int row = 0; row < image.height && row < static_cast<int>(image.rows.size()); ++row) {
-    std::string_view pixels = image.rows[row];
-    for (int column = 0; column < image.width && column < static_cast<int>(pixels.size()); ++column) {
-      char pixel = pixels[column];
-      int index = pixel >= '0' && pixel <= '9'   ? pixel - '0'
-                  : pixel >= 'A' && pixel <= 'F' ? pixel - 'A' + 10
-                  : pixel >= 'a' && pixel <= 'f' ? pixel - 'a' + 10
-                                                 : -1;
+  for (int row = 0; row < image.height; ++row) {
+    for (int column = 0; column < image.width; ++column) {
+      int index = image.ColorIndex(column, row);
       if (index < 0) continue;
       std::uint32_t rgb = kIconPalette[index];
       fl_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8), static_cast<uchar>(rgb));

@@ -266,10 +266,8 @@ void TtyHost::TakePendingSignal() {
   int signal_number = pending_signal;
   if (!signal_number) return;
   Restore();
-  const char* name = sigabbrev_np(signal_number);
-  if (signal_number == SIGHUP) throw RunAborted{128 + signal_number, "host_lost", "", ""};
-  throw RunAborted{128 + signal_number, "interrupted", "",
-                   std::string("ended by SIG") + (name ? name : "?")};
+  // A hang-up is the terminal going away; the others were sent by someone.
+  throw RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", "", ""};
 }
 
 RECT TtyHost::ClientRect(const DialogWindow& window) const {

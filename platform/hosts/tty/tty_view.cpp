@@ -152,8 +152,7 @@ CellRect ControlCells(const ControlTemplate& control, const CellRect& client) {
   return cells;
 }
 
-int IconPair(char pixel) {
-  int index = pixel >= '0' && pixel <= '9' ? pixel - '0' : pixel >= 'A' && pixel <= 'F' ? pixel - 'A' + 10 : -1;
+int IconPair(int index) {
   if (index < 0) return -1;
   return COLORS >= 16 ? index : index & 7;
 }
@@ -165,9 +164,7 @@ void DrawIconImage(const IconResource& icon, const CellRect& rect) {
     int pixel_y = (2 * row + 1) * image.height / (2 * rect.height);
     for (int column = 0; column < rect.width; ++column) {
       int pixel_x = (2 * column + 1) * image.width / (2 * rect.width);
-      std::string_view line = image.rows[pixel_y];
-      char pixel = pixel_x < static_cast<int>(line.size()) ? line[pixel_x] : '.';
-      int color = IconPair(pixel);
+      int color = IconPair(image.ColorIndex(pixel_x, pixel_y));
       // A blank of the pixel's colour: a block character would be of
       // ambiguous width.
       if (color < 0)

@@ -98,7 +98,7 @@ bool FakeFileService::MakeDirectory(std::string_view path) {
   return true;
 }
 
-std::unique_ptr<WritableFile> FakeFileService::CreateForWriting(std::string_view path) {
+std::unique_ptr<WritableFile> FakeFileService::CreateForWriting(std::string_view path, bool exclusive) {
   auto key = Key(path);
   if (!key) return nullptr;
   if (open_error_) {
@@ -111,6 +111,10 @@ std::unique_ptr<WritableFile> FakeFileService::CreateForWriting(std::string_view
   }
   if (!ParentExists(path)) {
     errno = ENOENT;
+    return nullptr;
+  }
+  if (exclusive && files_.count(*key)) {
+    errno = EEXIST;
     return nullptr;
   }
   files_[*key].clear();

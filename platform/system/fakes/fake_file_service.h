@@ -33,7 +33,7 @@ class FakeFileService : public FileService {
 
   bool Exists(std::string_view path) override;
   bool MakeDirectory(std::string_view path) override;
-  std::unique_ptr<WritableFile> CreateForWriting(std::string_view path) override;
+  std::unique_ptr<WritableFile> CreateForWriting(std::string_view path, bool exclusive) override;
 
   // Any spelling of a path finds its entry (`c:/Lumivard\\zelenv` too).
   bool HasDirectory(std::string_view path) const;

@@ -1,0 +1,150 @@
+#include "platform/hosts/console/console_io.h"
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/text/utf8.h"
+
+namespace lvrd::console {
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+bool IsUtf8Codeset(const char* codeset) {
+  return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
+}
+
+// Converts what can be converted; a character the other side lacks becomes
+// one '?', bytes that do not decode one '?' each.
+std::string Convert(iconv_t converter, std::string_view in, bool from_utf8) {
+  std::string out;
+  char buffer[256];
+  char* source = const_cast<char*>(in.data());
+  size_t left = in.size();
+  while (left > 0) {
+    char* target = buffer;
+    size_t room = sizeof buffer;
+    size_t result = iconv(converter, &source, &left, &target, &room);
+    out.append(buffer, static_cast<size_t>(target - buffer));
+    if (result == static_cast<size_t>(-1) && errno != E2BIG) {
+      size_t skip = 1;
+      if (from_utf8) {
+        std::string_view rest(source, left);
+        size_t length = text::Utf8SequenceLength(rest, 0);
+        skip = length ? length : 1;
+      }
+      out += '?';
+      source += skip;
+      left -= std::min(skip, left);
+      iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  char* target = buffer;
+  size_t room = sizeof buffer;
+  iconv(converter, nullptr, nullptr, &target, &room);
+  out.append(buffer, static_cast<size_t>(target - buffer));
+  return out;
+}
+
+}  // namespace
+
+ConsoleIo::ConsoleIo(int input, int output) : input_(input), output_(output) {
+  const char* codeset = nl_langinfo(CODESET);
+  // A locale that speaks only ASCII (C, POSIX) gets UTF-8, as the tty host
+  // draws then: better Japanese a terminal may show than none at all.
+  if (!codeset || IsUtf8Codeset(codeset) || std::strcmp(codeset, "ANSI_X3.4-1968") == 0) return;
+  to_terminal_ = iconv_open(codeset, "UTF-8");
+  from_terminal_ = iconv_open("UTF-8", codeset);
+}
+
+ConsoleIo::~ConsoleIo() {
+  if (to_terminal_ != kNoConverter) iconv_close(to_terminal_);
+  if (from_terminal_ != kNoConverter) iconv_close(from_terminal_);
+}
+
+std::string ConsoleIo::Encode(std::string_view utf8) const {
+  // Nothing but text reaches the screen reader: controls (C0, DEL, C1) and
+  // undecodable bytes become '?'.
+  std::string clean;
+  for (char32_t c : text::DecodeUtf8(utf8)) {
+    if (c == U'\n') {
+      clean += '\n';
+    } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFFFD) {
+      clean += '?';
+    } else {
+      text::AppendUtf8(c, clean);
+    }
+  }
+  return to_terminal_ == kNoConverter ? clean : Convert(to_terminal_, clean, true);
+}
+
+std::string ConsoleIo::Decode(std::string_view bytes) const {
+  std::string utf8 = from_terminal_ == kNoConverter ? std::string(bytes) : Convert(from_terminal_, bytes, false);
+  // Invalid sequences and controls typed in never reach the program.
+  std::string clean;
+  for (char32_t c : text::DecodeUtf8(utf8)) {
+    if (c < 0x20 || c == 0x7F || c == 0xFFFD) continue;
+    text::AppendUtf8(c, clean);
+  }
+  return clean;
+}
+
+void ConsoleIo::Write(std::string_view utf8) {
+  std::string bytes = Encode(utf8);
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t written = write(output_, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a terminal gone is noticed on the next read
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+}
+
+int ConsoleIo::Columns() const {
+  struct winsize size = {};
+  if (ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_col >= 20) return size.ws_col;
+  const char* columns = std::getenv("COLUMNS");
+  int from_environment = columns ? std::atoi(columns) : 0;
+  return from_environment >= 20 ? from_environment : 80;
+}
+
+ConsoleIo::Read ConsoleIo::ReadLine(std::string& utf8) {
+  std::string line;
+  bool too_long = false;
+  for (;;) {
+    size_t newline = pending_.find('\n');
+    if (newline != std::string::npos) {
+      if (!too_long) line.append(pending_, 0, newline);
+      pending_.erase(0, newline + 1);
+      break;
+    }
+    if (!too_long) line += pending_;
+    pending_.clear();
+    if (line.size() > kMaxLine) {
+      too_long = true;
+      line.clear();
+    }
+    char buffer[1024];
+    ssize_t got = read(input_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) return Read::kInterrupted;
+    if (got <= 0) {
+      // End of input: a last line without its line break still counts.
+      if (!line.empty() && !too_long) break;
+      return Read::kEnd;
+    }
+    pending_.append(buffer, static_cast<size_t>(got));
+  }
+  if (too_long || line.size() > kMaxLine) return Read::kTooLong;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  utf8 = Decode(line);
+  return Read::kLine;
+}
+
+}  // namespace lvrd::console

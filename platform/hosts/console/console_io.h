@@ -1,0 +1,46 @@
+// The console host's terminal, as lines: text out in the user's locale with
+// nothing but printable characters and newlines, lines in with a length
+// limit, end of input and Ctrl+C told apart.
+#pragma once
+
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+namespace lvrd::console {
+
+class ConsoleIo {
+ public:
+  // `input` and `output` are file descriptors; the locale is LC_CTYPE's.
+  ConsoleIo(int input, int output);
+  ~ConsoleIo();
+  ConsoleIo(const ConsoleIo&) = delete;
+  ConsoleIo& operator=(const ConsoleIo&) = delete;
+
+  // Writes UTF-8 text in the terminal's encoding. Control characters other
+  // than "\n" become '?', and so does a character the encoding lacks.
+  void Write(std::string_view utf8);
+  // The width to wrap at: the terminal's, else COLUMNS, else 80.
+  int Columns() const;
+
+  enum class Read { kLine, kEnd, kInterrupted, kTooLong };
+  // One line without its line break, as UTF-8. kInterrupted when a signal
+  // (Ctrl+C) came first; kTooLong when the line was longer than kMaxLine
+  // (it is read to its end and dropped).
+  Read ReadLine(std::string& utf8);
+  static constexpr size_t kMaxLine = 4096;
+
+  // What Write turns `utf8` into, for tests.
+  std::string Encode(std::string_view utf8) const;
+
+ private:
+  std::string Decode(std::string_view bytes) const;
+
+  int input_, output_;
+  iconv_t to_terminal_ = reinterpret_cast<iconv_t>(-1);
+  iconv_t from_terminal_ = reinterpret_cast<iconv_t>(-1);
+  std::string pending_;  // read past the last line
+};
+
+}  // namespace lvrd::console
