@@ -301,6 +301,7 @@ void TtyHost::ResumeAfterChild() {
   BlockSignals();
   suspended_ = false;
   terminal_state = kCurses;
+  reset_prog_mode();
   // The child wrote on the screen: repaint all of it.
   clearok(curscr, TRUE);
   dirty_ = true;
