@@ -38,7 +38,9 @@ constexpr wint_t kNoBreakSpace = 0xA0;  // Alt+Space from a terminal whose Alt s
 // How long the rest of an escape sequence may take to arrive.
 constexpr int kSequenceWaitMs = 50;
 // A paste whose end never comes ends after this much silence.
-constexpr int kPasteSilenceMs = 1000;
+constexpr timespec kPasteSilence{1, 0};
+// How long a cursor report still on its way at the end may take.
+constexpr int kLateAnswerMs = 120;
 
 constexpr char kPasteOn[] = "\033[?2004h";
 constexpr char kPasteOff[] = "\033[?2004l";
@@ -243,7 +245,7 @@ void TtyHost::Restore() {
   if (probe_ == Probe::kSent && !hung_up_) {
     // The answer is on its way: let it come to us, not to the shell.
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, 100) > 0 && (input.revents & POLLIN)) {
+    if (poll(&input, 1, kLateAnswerMs) > 0 && (input.revents & POLLIN)) {
       wint_t key;
       while (wget_wch(stdscr, &key) != ERR) {
       }
@@ -426,8 +428,7 @@ void TtyHost::RunModal(DialogWindow& window) {
 
 void TtyHost::WaitForInput() {
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  timespec paste_silence{kPasteSilenceMs / 1000, (kPasteSilenceMs % 1000) * 1000000L};
-  int ready = ppoll(&input, 1, pasting_ ? &paste_silence : nullptr, &unblocked_mask_);
+  int ready = ppoll(&input, 1, pasting_ ? &kPasteSilence : nullptr, &unblocked_mask_);
   if (ready == 0 && pasting_ && !stack_.empty()) EndPaste(*stack_.back());
   if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up_ = true;
 }
