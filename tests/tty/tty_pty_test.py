@@ -113,17 +113,22 @@ def finish_install(case, expected_path):
 
 # ---- the user's locale ---------------------------------------------------
 
-def euc_jp_locale():
-    """ja_JP.EUC-JP generated into a directory of the test's own."""
+def japanese_locale(charmap, name):
+    """ja_JP in `charmap` generated into a directory of the test's own
+    (-c: Shift_JIS is not ASCII at 0x5C and 0x7E, which localedef warns of)."""
     locales = os.path.join(work, "locales")
-    target = os.path.join(locales, "ja_JP.EUC-JP")
+    target = os.path.join(locales, name)
     if not os.path.isdir(target):
         os.makedirs(locales, exist_ok=True)
-        result = subprocess.run(["localedef", "-i", "ja_JP", "-f", "EUC-JP", target],
+        result = subprocess.run(["localedef", "-c", "-i", "ja_JP", "-f", charmap, target],
                                 capture_output=True, text=True)
         if not os.path.isdir(target):
             raise AssertionError(f"localedef failed: {result.stderr.strip()}")
     return locales
+
+
+def euc_jp_locale():
+    return japanese_locale("EUC-JP", "ja_JP.EUC-JP")
 
 
 def euc_jp_terminal(case):
@@ -151,6 +156,26 @@ def euc_jp_terminal(case):
 
 
 run("EUC-JP locale: text and frames in EUC-JP, a Japanese path typed and installed", euc_jp_terminal)
+
+
+def shift_jis_terminal(case):
+    locales = japanese_locale("SHIFT_JIS", "ja_JP.SJIS")
+    t = case.start(encoding="cp932", LOCPATH=locales, LC_ALL=None, LANG="ja_JP.SJIS")
+    check(t.wait_for(WELCOME), "no welcome dialog")
+    check("バージョン".encode("cp932") in t.raw, "the welcome text is not in Shift_JIS")
+    t.send("\r")
+    check(t.wait_for(PROMPT), "no directory prompt")
+    t.quiet(0.2)
+    # The backslash is the set's 0x5C (a yen sign on such a terminal), not '?'.
+    check(b"C:\\Lumivard" in t.raw, "the default path is not shown with 0x5C")
+    t.send("\t\t\x1b[F" + "\x7f" * 11)
+    t.send("C:\\ルミ表示".encode("cp932"))  # 表 ends in 0x5C too
+    check(t.wait_for("C:\\ルミ表示"), "typed path not shown")
+    finish_install(case, "C:\\ルミ表示")
+    check(os.path.isfile(os.path.join(case.dir, "c", "ルミ表示", "zelenv")), "not installed")
+
+
+run("Shift_JIS locale: text in Shift_JIS, paths with its 0x5C, a Japanese path installed", shift_jis_terminal)
 
 
 # ---- paste ---------------------------------------------------------------
