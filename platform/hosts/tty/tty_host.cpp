@@ -16,6 +16,7 @@
 #include "platform/window/dialog_window.h"
 #include "platform/hosts/host_table.h"
 #include "platform/hosts/tty/tty_text.h"
+#include "platform/text/terminal_locale.h"
 #include "platform/text/cell_width.h"
 #include "platform/text/line_break.h"
 #include "platform/text/utf8.h"
@@ -167,7 +168,7 @@ std::unique_ptr<Host> TtyHost::Create(HostStartError& error) {
     return nullptr;
   }
   std::string codeset;
-  if (!UseTerminalCtype(&codeset)) {
+  if (!text::UseTerminalCtype(&codeset)) {
     error = {"tty host: the locale does not load and there is no UTF-8 locale (C.UTF-8 is missing)", 2};
     return nullptr;
   }
@@ -190,7 +191,7 @@ std::unique_ptr<Host> TtyHost::Create(HostStartError& error) {
   }
   terminal_state = kCurses;
   const char* no_color = std::getenv("NO_COLOR");
-  return std::make_unique<TtyHost>(screen, CodesetIsUtf8(codeset), !(no_color && *no_color));
+  return std::make_unique<TtyHost>(screen, text::CodesetIsUtf8(codeset), !(no_color && *no_color));
 }
 
 TtyHost::TtyHost(SCREEN* screen, bool utf8, bool colors) : screen_(screen) {
