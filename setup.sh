@@ -21,7 +21,7 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # fcitx5-anthy: the gui tests' desktop, a window manager and a Japanese
 # input method started on their own display.
 test_packages=(libgtest-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
-  openssh-server ansible openbox fcitx5 fcitx5-anthy)
+  openssh-server ansible python3-pyte strace locales dialog openbox fcitx5 fcitx5-anthy)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")

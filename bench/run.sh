@@ -20,7 +20,7 @@ row() {
     { for (i = 1; i <= NF; i++) gsub(/^ +| +$/, "", $i) }
     /floor/ { ft = $3; fr = $4 }
     /lvrd_install welcome/ { it = $3; ir = $4 }
-    /ratio/ { tr = $3; rr = $4 }
+    $2 ~ /^ratio \(/ { tr = $3; rr = $4 }
     END { if (it != "") printf "| %s | %s | %s (%s) | %sx | %s | %s | %sx |\n", what, it, ft, floor, tr, ir, fr, rr }'
 }
 sh bench/gui/first_window.sh "$build" "$runs" | row "gui: exec to first mapped window, no input method" "static FLTK window"
@@ -28,7 +28,18 @@ if command -v fcitx5 >/dev/null && [ -e /usr/share/fcitx5/addon/anthy.conf ]; th
   sh bench/gui/first_window.sh "$build" "$runs" fcitx5 |
     row "gui: exec to first mapped window, fcitx5 + anthy running" "static FLTK window"
 fi
-sh bench/tty/first_paint.sh "$build" "$runs" | row "tty: exec to first full paint" "ncursesw box"
+# peer_row WHAT: the same against the script's peer program, when it had one.
+peer_row() {
+  awk -F'|' -v what="$1" '
+    { for (i = 1; i <= NF; i++) gsub(/^ +| +$/, "", $i) }
+    $2 ~ /^peer: / { name = substr($2, 7); pt = $3; pr = $4 }
+    /lvrd_install welcome/ { it = $3; ir = $4 }
+    $2 ~ /^ratio to the peer/ { tr = $3; rr = $4 }
+    END { if (pt != "") printf "| %s | %s | %s (%s) | %sx | %s | %s | %sx |\n", what, it, pt, name, tr, ir, pr, rr }'
+}
+sh bench/tty/first_paint.sh "$build" "$runs" >"$build/tty-first-paint.md"
+row "tty: exec to first full paint" "ncursesw box" <"$build/tty-first-paint.md"
+peer_row "tty: the same against a dialog-style peer" <"$build/tty-first-paint.md"
 echo
 # size FILE: its size and stripped size in KiB.
 size() {

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Time from exec to the first full paint of lvrd_install's welcome dialog on
-# a pseudo-terminal, and peak RSS, against an ncursesw program that draws one
-# box. Prints a Markdown table of medians and ratios.
+# an 80x25 pseudo-terminal (its last byte before it falls silent), and peak
+# RSS, against an ncursesw program that draws one box and against a
+# dialog-style peer (Debian's dialog showing the welcome text in a message
+# box of the same size). Prints a Markdown table of medians and ratios.
 #
 #   bench/tty/first_paint.sh [BUILD_DIR] [RUNS]
 #
@@ -21,14 +23,22 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 mkdir "$work/drive"
 
-# Both end their first paint with the key-help line at the bottom.
-marker="F1:ヘルプ"
+# Each until its last byte before silence: the same measure for all three.
 export TERM=xterm-256color LC_ALL=C.UTF-8
 run_installer() {
-  env LVRD_UI=tty LVRD_DRIVE_C="$work/drive" "$timer" "$marker" "$installer"
+  env LVRD_UI=tty LVRD_DRIVE_C="$work/drive" "$timer" - "$installer"
 }
 run_floor() {
-  "$timer" "$marker" "$floor"
+  "$timer" - "$floor"
+}
+run_peer() {
+  "$timer" - "$peer" --msgbox "Ｌｕｍｉｖａｒｄバージョン１.０のインストールを行います。" 14 48
 }
 
-side_by_side "$work" "$runs" "exec to first full paint" "ncursesw floor box"
+peer=$(command -v dialog || true)
+if [ -z "$peer" ]; then
+  echo "first_paint.sh: dialog is not installed (Debian package dialog): no peer column" >&2
+  side_by_side "$work" "$runs" "exec to first full paint" "ncursesw floor box"
+else
+  side_by_side "$work" "$runs" "exec to first full paint" "ncursesw floor box" "dialog --msgbox"
+fi

@@ -14,7 +14,7 @@ int main() {
   WINDOW* box_window = newwin(14, 48, (LINES - 14) / 2, (COLS - 48) / 2);
   box(box_window, 0, 0);
   mvwaddwstr(box_window, 0, 2, L" インストール ");
-  mvwaddwstr(stdscr, LINES - 1, 0, L" Tab:移動  Enter:決定  Esc:取消  F10:メニュー  F1:ヘルプ");
+  mvwaddwstr(stdscr, LINES - 1, 0, L" Tab:移動  Enter:決定  Esc:取消  F10/Shift+F10:メニュー");
   wnoutrefresh(stdscr);
   wnoutrefresh(box_window);
   doupdate();

@@ -71,8 +71,7 @@ ChosenHost ChooseHost(const RunOptions& options, HostStartError& error) {
     // A terminal the full screen cannot drive (TERM unset, dumb or
     // unknown) still takes plain lines.
     if (const HostEntry* console = FindHost(options, "console")) {
-      HostStartError ignored;
-      if (auto host = console->create(ignored)) return {std::move(host), console->name};
+      if (auto host = console->create(error)) return {std::move(host), console->name};
     }
     return {};
   }

@@ -1,6 +1,7 @@
 // The console host as a person with a screen reader, a dumb terminal or a
 // serial console meets it: the real installer on a pseudo-terminal, answered
 // line by line.
+#include <iconv.h>
 #include <signal.h>
 
 #include <filesystem>
@@ -45,7 +46,7 @@ class Console : public ::testing::Test {
     pty_.Start(LVRD_INSTALL_BINARY, box_.Root(), full);
   }
   // Waits for the n-th prompt of a kind (counting from 1), then answers it.
-  void Answer(const char* prompt, int nth, const std::string& line) {
+  void Answer(const std::string& prompt, int nth, const std::string& line) {
     ASSERT_TRUE(pty_.WaitForCount(prompt, nth)) << "no prompt #" << nth << ": " << prompt << "\n" << pty_.Output();
     pty_.Type(line);
   }
@@ -112,6 +113,36 @@ TEST_F(Console, TypedJapanesePathAndItsRecordReplays) {
   replayed.push_back(run.end);
   // Commands name the drive's directory alike: both runs install into C:.
   EXPECT_EQ(replayed, keyed);
+}
+
+// In a Japanese locale that is not UTF-8 (EUC-JP here) every line is
+// written in the locale's bytes, and a path typed in them installs there.
+TEST_F(Console, WritesAndReadsTheLocalesOwnCharacterSet) {
+  std::string locales = box_.Path("locales");
+  fs::create_directory(locales);
+  if (std::system(("localedef -c -i ja_JP -f EUC-JP '" + locales + "/ja_JP.EUC-JP' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "localedef cannot make ja_JP.EUC-JP here";
+  auto euc = [](const std::string& utf8) {
+    iconv_t to_euc = iconv_open("EUC-JP", "UTF-8");
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t in_left = utf8.size(), out_left = out.size();
+    char* target = out.data();
+    iconv(to_euc, &in, &in_left, &target, &out_left);
+    iconv_close(to_euc);
+    out.resize(out.size() - out_left);
+    return out;
+  };
+  Start({{"LC_ALL", ""}, {"LOCPATH", locales}, {"LANG", "ja_JP.EUC-JP"}});
+  Answer(euc(kChoose), 1, "\n");
+  Answer(euc(kEnterText), 1, euc("C:\\日本語") + "\n");
+  Answer(euc(kChoose), 2, "\n");
+  Answer(euc(kChoose), 3, "\n");
+  Answer(euc(kChoose), 4, "\n");
+  EXPECT_EQ(pty_.Finish(), 0) << pty_.Output();
+  EXPECT_NE(pty_.Output().find(euc("【インストール】\n")), std::string::npos);
+  EXPECT_EQ(pty_.Output().find("【インストール】"), std::string::npos) << "no UTF-8 on an EUC-JP terminal";
+  EXPECT_TRUE(fs::exists(box_.Path("drive/日本語/zelenv")));
 }
 
 // Ctrl+C is Esc and end of input the close box, on each kind of dialog.

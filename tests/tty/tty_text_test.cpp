@@ -2,6 +2,7 @@
 // rules are the text module's, tests/text).
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 
 class TtyText : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(UseUtf8Ctype()); }
+  void SetUp() override { ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8")); }
 };
 
 TEST_F(TtyText, EditBoxEditsByCharacterAndScrollsToTheCaret) {
@@ -44,6 +45,20 @@ TEST_F(TtyText, EditBoxEditsByCharacterAndScrollsToTheCaret) {
   edit.End();
   edit.ReplaceTextKeepingCaret(text::DecodeUtf8("?"));
   EXPECT_EQ(edit.Caret(), 1);
+}
+
+TEST_F(TtyText, EditBoxStopsAtItsLimit) {
+  LineEdit edit;
+  EXPECT_TRUE(edit.Insert(std::u32string(kEditLimit - 2, U'a')));
+  edit.Home();
+  EXPECT_TRUE(edit.Insert(U"表示ルミ"));  // two of four fit, at the caret
+  EXPECT_EQ(edit.Text().size(), kEditLimit);
+  EXPECT_EQ(edit.Text().substr(0, 3), U"表示a");
+  EXPECT_EQ(edit.Caret(), 2);
+  EXPECT_FALSE(edit.Insert(U"x"));
+  EXPECT_TRUE(edit.Backspace());
+  EXPECT_TRUE(edit.Insert(U"xy"));
+  EXPECT_EQ(edit.Text().substr(0, 3), U"表xa");
 }
 
 TEST(TtyLayout, DialogUnitsRoundToNearestCellEdges) {

@@ -7,6 +7,7 @@
 
 #include "platform/text/cp932.h"
 #include "platform/text/line_break.h"
+#include "platform/text/terminal_locale.h"
 #include "platform/text/utf8.h"
 #include "platform/window/dialog_window.h"
 
@@ -90,11 +91,15 @@ std::string Quoted(const std::string& line) {
 }  // namespace
 
 std::unique_ptr<Host> ConsoleHost::Create(HostStartError& error) {
-  (void)error;
-  return std::make_unique<ConsoleHost>();
+  std::string codeset;
+  if (!text::UseTerminalCtype(&codeset)) {
+    error = {"console host: no locale to write text in (C.UTF-8 is missing)", 2};
+    return nullptr;
+  }
+  return std::make_unique<ConsoleHost>(codeset);
 }
 
-ConsoleHost::ConsoleHost() : io_(STDIN_FILENO, STDOUT_FILENO) {
+ConsoleHost::ConsoleHost(const std::string& codeset) : io_(STDIN_FILENO, STDOUT_FILENO, codeset) {
   pending_signal = 0;
   InstallSignalHandlers();
 }

@@ -27,7 +27,7 @@ class ConsoleHost : public Host {
   // Works on any standard input and output, terminal or not.
   static std::unique_ptr<Host> Create(HostStartError& error);
 
-  ConsoleHost();
+  explicit ConsoleHost(const std::string& codeset);
   ~ConsoleHost() override;
 
   void RunModal(DialogWindow& window) override;

@@ -1,6 +1,5 @@
 #include "platform/hosts/console/console_io.h"
 
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -8,16 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text/terminal_locale.h"
 #include "platform/text/utf8.h"
 
 namespace lvrd::console {
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
-
-bool IsUtf8Codeset(const char* codeset) {
-  return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
-}
 
 // Converts what can be converted; a character the other side lacks becomes
 // one '?', bytes that do not decode one '?' each.
@@ -53,13 +49,10 @@ std::string Convert(iconv_t converter, std::string_view in, bool from_utf8) {
 
 }  // namespace
 
-ConsoleIo::ConsoleIo(int input, int output) : input_(input), output_(output) {
-  const char* codeset = nl_langinfo(CODESET);
-  // A locale that speaks only ASCII (C, POSIX) gets UTF-8, as the tty host
-  // draws then: better Japanese a terminal may show than none at all.
-  if (!codeset || IsUtf8Codeset(codeset) || std::strcmp(codeset, "ANSI_X3.4-1968") == 0) return;
-  to_terminal_ = iconv_open(codeset, "UTF-8");
-  from_terminal_ = iconv_open("UTF-8", codeset);
+ConsoleIo::ConsoleIo(int input, int output, const std::string& codeset) : input_(input), output_(output) {
+  if (text::CodesetIsUtf8(codeset)) return;
+  to_terminal_ = iconv_open(codeset.c_str(), "UTF-8");
+  from_terminal_ = iconv_open("UTF-8", codeset.c_str());
 }
 
 ConsoleIo::~ConsoleIo() {

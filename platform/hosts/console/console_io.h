@@ -12,8 +12,9 @@ namespace lvrd::console {
 
 class ConsoleIo {
  public:
-  // `input` and `output` are file descriptors; the locale is LC_CTYPE's.
-  ConsoleIo(int input, int output);
+  // `input` and `output` are file descriptors; `codeset` is the terminal's
+  // character set (see text::UseTerminalCtype).
+  ConsoleIo(int input, int output, const std::string& codeset);
   ~ConsoleIo();
   ConsoleIo(const ConsoleIo&) = delete;
   ConsoleIo& operator=(const ConsoleIo&) = delete;

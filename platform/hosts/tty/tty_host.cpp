@@ -1,6 +1,7 @@
 #include "platform/hosts/tty/tty_host.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,11 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
+#include <cwchar>
 #include <cwctype>
 
 #include "platform/window/dialog_window.h"
 #include "platform/hosts/host_table.h"
 #include "platform/hosts/tty/tty_text.h"
+#include "platform/text/terminal_locale.h"
 #include "platform/text/cell_width.h"
 #include "platform/text/line_break.h"
 #include "platform/text/utf8.h"
@@ -31,13 +35,23 @@ namespace {
 
 constexpr wint_t kCtrlC = 3;
 constexpr wint_t kEscape = 27;
-// How long a wait for a key lasts before the loop looks for signals again.
-constexpr int kKeyWaitMs = 250;
+constexpr wint_t kNoBreakSpace = 0xA0;  // Alt+Space from a terminal whose Alt sets the 8th bit
+// How long the rest of an escape sequence may take to arrive.
+constexpr int kSequenceWaitMs = 50;
+// A paste whose end never comes ends after this much silence.
+constexpr timespec kPasteSilence{1, 0};
+// How long a cursor report still on its way at the end may take.
+constexpr int kLateAnswerMs = 120;
+
+constexpr char kPasteOn[] = "\033[?2004h";
+constexpr char kPasteOff[] = "\033[?2004l";
 
 // Who owns the terminal, for the signal handlers.
 enum TerminalState : int { kShell = 0, kCurses = 1, kChild = 2 };
 volatile sig_atomic_t terminal_state = kShell;
 volatile sig_atomic_t pending_signal = 0;
+// Set once the terminal is given back: the run is ending then.
+volatile sig_atomic_t ending = 0;
 
 const int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
 const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -45,7 +59,9 @@ const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 // The loop (or, while a child runs, the next loop) ends the run: endwin is
 // not safe inside a handler, and a child's copy is not cut off halfway.
 void OnEndingSignal(int signal_number) {
-  if (terminal_state == kShell) {
+  // Once the run is ending, a signal (a hang-up comes twice: to the
+  // session and to the foreground group) must not cut its end short.
+  if (terminal_state == kShell && !ending) {
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
     return;
@@ -55,7 +71,11 @@ void OnEndingSignal(int signal_number) {
 
 // A crash must not leave the terminal raw and on the alternate screen.
 void OnCrashSignal(int signal_number) {
-  if (terminal_state == kCurses) endwin();
+  if (terminal_state == kCurses) {
+    endwin();
+    ssize_t ignored = write(STDOUT_FILENO, kPasteOff, sizeof kPasteOff - 1);
+    (void)ignored;
+  }
   terminal_state = kShell;
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
@@ -78,13 +98,44 @@ void RemoveSignalHandlers() {
   for (int signal_number : kCrashSignals) std::signal(signal_number, SIG_DFL);
 }
 
+// The signals the loop takes only while it waits for input, so that none
+// arrives between looking for one and starting to wait.
+sigset_t LoopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kEndingSignals) sigaddset(&set, signal_number);
+  sigaddset(&set, SIGWINCH);
+  return set;
+}
+
+// Bytes of our own for the terminal, written at once: curses' putp goes
+// through stdio and would come out after whatever curses writes next.
+void WriteNow(const std::string& bytes) {
+  std::fflush(stdout);
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t count = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    done += static_cast<size_t>(count);
+  }
+}
+
+const char* Capability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return value && value != reinterpret_cast<const char*>(-1) ? value : nullptr;
+}
+
 bool IsEnter(bool function_key, wint_t key) {
   return function_key ? key == KEY_ENTER : key == L'\r' || key == L'\n';
 }
 
 bool IsTypedCharacter(bool function_key, wint_t key) {
-  return !function_key && key >= 0x20 && key != 0x7F && !(key >= 0x80 && key < 0xA0);
+  return !function_key && key >= 0x20 && key != 0x7F && !(key >= 0x80 && key <= 0xA0) && key <= 0x10FFFF;
 }
+
+// The keys that open the system menu: F10, Shift+F10 (kf22), as terminals
+// that keep F10 for themselves still pass it on.
+bool IsMenuFunctionKey(wint_t key) { return key == KEY_F(10) || key == KEY_F(22); }
 
 int PushButtonStep(const DialogWindow& window, int step) {
   const auto& controls = window.Controls();
@@ -95,6 +146,13 @@ int PushButtonStep(const DialogWindow& window, int step) {
     if (controls[index].control->IsPushButton() && controls[index].control->IsTabStop()) return index;
   }
   return window.FocusIndex();
+}
+
+const ControlTemplate* FocusedLineEdit(const DialogWindow& window) {
+  int focus = window.FocusIndex();
+  if (focus < 0) return nullptr;
+  const ControlTemplate* control = window.Controls()[focus].control;
+  return control->IsLineEdit() ? control : nullptr;
 }
 
 }  // namespace
@@ -109,8 +167,9 @@ std::unique_ptr<Host> TtyHost::Create(HostStartError& error) {
     error = {"tty host: TERM is not set, so the terminal type is unknown (set TERM, e.g. TERM=xterm)", 2};
     return nullptr;
   }
-  if (!UseUtf8Ctype()) {
-    error = {"tty host: no UTF-8 locale on this system (C.UTF-8 is missing)", 2};
+  std::string codeset;
+  if (!text::UseTerminalCtype(&codeset)) {
+    error = {"tty host: the locale does not load and there is no UTF-8 locale (C.UTF-8 is missing)", 2};
     return nullptr;
   }
   // Our handlers go in first: ncurses then leaves SIGINT and SIGTERM alone
@@ -123,8 +182,7 @@ std::unique_ptr<Host> TtyHost::Create(HostStartError& error) {
     return nullptr;
   }
   set_term(screen);
-  const char* cursor_address = tigetstr(const_cast<char*>("cup"));
-  if (!cursor_address || cursor_address == reinterpret_cast<const char*>(-1)) {
+  if (!Capability("cup")) {
     endwin();
     delscreen(screen);
     RemoveSignalHandlers();
@@ -132,10 +190,11 @@ std::unique_ptr<Host> TtyHost::Create(HostStartError& error) {
     return nullptr;
   }
   terminal_state = kCurses;
-  return std::make_unique<TtyHost>(screen);
+  const char* no_color = std::getenv("NO_COLOR");
+  return std::make_unique<TtyHost>(screen, text::CodesetIsUtf8(codeset), !(no_color && *no_color));
 }
 
-TtyHost::TtyHost(SCREEN* screen) : screen_(screen) {
+TtyHost::TtyHost(SCREEN* screen, bool utf8, bool colors) : screen_(screen) {
   // Ctrl+C arrives as a key and cancels the dialog shown, rather than
   // killing the installer with the terminal in curses mode.
   raw();
@@ -143,8 +202,14 @@ TtyHost::TtyHost(SCREEN* screen) : screen_(screen) {
   nonl();
   keypad(stdscr, TRUE);
   set_escdelay(25);
-  wtimeout(stdscr, kKeyWaitMs);
-  InitColors();
+  // Input is waited for in WaitForInput; curses only reads what is there.
+  nodelay(stdscr, TRUE);
+  InitColors(colors);
+  SetLineSet(BestLineSet(utf8));
+  // Until curses has once been resumed it writes at every cursor move, some
+  // 60 writes a screen; resumed, it writes each refresh at once.
+  endwin();
+  BlockSignals();
 }
 
 TtyHost::~TtyHost() {
@@ -153,12 +218,46 @@ TtyHost::~TtyHost() {
   RemoveSignalHandlers();
 }
 
+void TtyHost::BlockSignals() {
+  if (signals_blocked_) return;
+  sigset_t loop = LoopSignals();
+  sigprocmask(SIG_BLOCK, &loop, &unblocked_mask_);
+  for (int signal_number : kEndingSignals) sigdelset(&unblocked_mask_, signal_number);
+  sigdelset(&unblocked_mask_, SIGWINCH);
+  signals_blocked_ = true;
+}
+
+void TtyHost::UnblockSignals() {
+  if (!signals_blocked_) return;
+  sigset_t loop = LoopSignals();
+  sigprocmask(SIG_UNBLOCK, &loop, nullptr);
+  signals_blocked_ = false;
+}
+
+void TtyHost::SetBracketedPaste(bool on) {
+  WriteNow(on ? kPasteOn : kPasteOff);
+}
+
 void TtyHost::Restore() {
   if (restored_) return;
   restored_ = true;
   terminal_state = kShell;
-  if (!isendwin()) endwin();
+  ending = 1;
+  if (probe_ == Probe::kSent && !hung_up_) {
+    // The answer is on its way: let it come to us, not to the shell.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, kLateAnswerMs) > 0 && (input.revents & POLLIN)) {
+      wint_t key;
+      while (wget_wch(stdscr, &key) != ERR) {
+      }
+    }
+  }
+  if (!isendwin()) {
+    endwin();
+    SetBracketedPaste(false);
+  }
   std::fflush(stdout);
+  UnblockSignals();
 }
 
 void TtyHost::RunEnded(int& status) {
@@ -194,11 +293,15 @@ void TtyHost::SuspendForChild() {
   terminal_state = kChild;
   def_prog_mode();
   endwin();
+  SetBracketedPaste(false);
   std::fflush(stdout);
+  // The child must not inherit blocked signals.
+  UnblockSignals();
 }
 
 void TtyHost::ResumeAfterChild() {
   if (restored_ || !suspended_) return;
+  BlockSignals();
   suspended_ = false;
   terminal_state = kCurses;
   reset_prog_mode();
@@ -223,21 +326,63 @@ bool TtyHost::ScreenTooSmall(CellSize* needed) const {
 void TtyHost::Redraw() {
   if (restored_ || suspended_) return;
   dirty_ = false;
+  // Out of curses mode (at start, after a child): bracketed paste on again.
+  if (isendwin()) SetBracketedPaste(true);
   CellSize needed;
   if (ScreenTooSmall(&needed)) {
     DrawTooSmallNotice(needed);
     refresh();
     return;
   }
-  DrawDesktop(true);
-  for (DialogWindow* window : stack_)
-    if (window->IsVisible()) DrawWindow(*window);
+  bool iconic_shown = false;
+  for (DialogWindow* window : stack_) iconic_shown = iconic_shown || (window->IsVisible() && window->IsIconic());
+  // The key line would show between and beside a minimised box's edges.
+  DrawDesktop(!iconic_shown);
+  const DialogWindow* framed = nullptr;
+  for (DialogWindow* window : stack_) {
+    if (!window->IsVisible()) continue;
+    DrawWindow(*window);
+    if (!window->IsIconic()) framed = window;
+  }
   if (menu_window_) DrawSystemMenu(*menu_window_, menu_selected_);
   if (!stack_.empty() && !menu_window_)
     PlaceCaret(*stack_.back());
   else
     curs_set(0);
   refresh();
+  if (probe_ == Probe::kNotSent && framed) SendLineProbe(FrameOf(*framed));
+}
+
+void TtyHost::SendLineProbe(const CellRect& frame) {
+  probe_ = Probe::kDone;
+  std::string line = LineProbe();
+  const char* save = Capability("sc");
+  const char* restore = Capability("rc");
+  const char* address = Capability("cup");
+  // The bottom edge is a line on any screen a dialog fits, and its row is
+  // never the first: a report for row 1 reads like a modified F3 key.
+  int y = frame.Bottom() - 1, x = frame.x + 1;
+  if (line.empty() || !save || !restore || y < 1 || frame.width < 3) return;
+  // Draws the piece again where it already is, with the cursor and
+  // attributes saved around it, then has curses draw that line again: the
+  // screen stays as it was.
+  WriteNow(std::string(save) + tiparm(address, y, x) + line + "\033[6n" + restore);
+  wredrawln(stdscr, y, 1);
+  refresh();
+  probe_ = Probe::kSent;
+  probe_column_ = x;
+}
+
+void TtyHost::TakeCursorReport(const Escape& report) {
+  if (probe_ != Probe::kSent) return;
+  probe_ = Probe::kDone;
+  int moved = report.column - 1 - probe_column_;
+  if (moved < 2) return;
+  // This terminal gives line characters two cells (an ambiguous-width
+  // setting): frames drawn with them run off their places.
+  SetLineSet(LineSet::kAscii);
+  clearok(curscr, TRUE);
+  dirty_ = true;
 }
 
 void TtyHost::RunModal(DialogWindow& window) {
@@ -254,30 +399,99 @@ void TtyHost::RunModal(DialogWindow& window) {
   dirty_ = true;
   while (!window.HasEnded()) {
     TakePendingSignal();
-    if (dirty_) Redraw();
+    if (dirty_ && !pasting_) Redraw();
+    if (pasting_) {
+      // Byte by byte: a byte that does not decode must not make curses
+      // drop the rest of the paste, its end marker with it.
+      errno = 0;
+      int byte = wgetch(stdscr);
+      if (byte == ERR) {
+        HandleNoKey();
+        WaitForInput();
+      } else if (byte == kEscape) {
+        HandleEscape(window, ReadEscape());
+      } else {
+        HandlePasteByte(byte);
+      }
+      continue;
+    }
     wint_t key = 0;
     errno = 0;
     int kind = wget_wch(stdscr, &key);
     if (kind == ERR) {
       HandleNoKey();
+      WaitForInput();
       continue;
     }
     HandleKey(window, kind == KEY_CODE_YES, key);
   }
 }
 
+void TtyHost::WaitForInput() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  int ready = ppoll(&input, 1, pasting_ ? &kPasteSilence : nullptr, &unblocked_mask_);
+  if (ready == 0 && pasting_ && !stack_.empty()) EndPaste(*stack_.back());
+  if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up_ = true;
+}
+
 void TtyHost::HandleNoKey() {
-  if (pending_signal || errno == EINTR) return;
-  struct pollfd input {STDIN_FILENO, POLLIN, 0};
-  bool gone = errno == EIO || (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)));
-  if (!gone) return;  // the wait just timed out
+  if (pending_signal) return;
+  if (errno != EIO && !hung_up_) return;  // nothing there yet
   Restore();
   throw RunAborted{128 + SIGHUP, "host_lost", "", "the terminal went away"};
+}
+
+TtyHost::Escape TtyHost::ReadEscape() {
+  wtimeout(stdscr, 0);
+  wint_t next = 0;
+  int kind = wget_wch(stdscr, &next);
+  Escape escape{Escape::kOther};
+  if (kind == ERR) {
+    escape.kind = Escape::kAlone;
+  } else if (kind == KEY_CODE_YES) {
+    escape.kind = next == KEY_F(4) ? Escape::kAltF4 : IsMenuFunctionKey(next) ? Escape::kMenu : Escape::kOther;
+  } else if (next == L' ') {
+    escape.kind = Escape::kAltSpace;
+  } else if (next == kEscape) {
+    escape.kind = Escape::kAlone;
+  } else if (next == L'O') {
+    // SS3 and one final byte: a key the terminal description lacks.
+    wtimeout(stdscr, kSequenceWaitMs);
+    kind = wget_wch(stdscr, &next);
+  } else if (next == L'[') {
+    // Parameters and intermediates up to the final byte; its bytes must
+    // not end up typed into the edit box.
+    wtimeout(stdscr, kSequenceWaitMs);
+    std::string parameters;
+    while ((kind = wget_wch(stdscr, &next)) != ERR && kind != KEY_CODE_YES && (next < 0x40 || next > 0x7E)) {
+      if (parameters.size() < 32) parameters += static_cast<char>(next & 0x7F);
+    }
+    if (kind != ERR && kind != KEY_CODE_YES) {
+      std::string sequence = parameters + static_cast<char>(next);
+      int row = 0, column = 0;
+      char final_byte = 0;
+      if (sequence == "200~") escape.kind = Escape::kPasteStart;
+      else if (sequence == "201~") escape.kind = Escape::kPasteEnd;
+      else if (sequence == "1;3S") escape.kind = Escape::kAltF4;
+      else if (sequence == "21;2~" || sequence == "29~") escape.kind = Escape::kMenu;  // Shift+F10, Menu
+      else if (std::sscanf(sequence.c_str(), "%d;%d%c", &row, &column, &final_byte) == 3 && final_byte == 'R') {
+        escape.kind = Escape::kCursorReport;
+        escape.row = row;
+        escape.column = column;
+      }
+    }
+  }
+  nodelay(stdscr, TRUE);
+  return escape;
 }
 
 void TtyHost::HandleKey(DialogWindow& window, bool function_key, wint_t key) {
   if (function_key && key == KEY_RESIZE) {
     dirty_ = true;
+    return;
+  }
+  if (!function_key && key == kEscape) {
+    HandleEscape(window, ReadEscape());
     return;
   }
   if (menu_window_) {
@@ -288,15 +502,15 @@ void TtyHost::HandleKey(DialogWindow& window, bool function_key, wint_t key) {
     window.PressEscape();
     return;
   }
-  if (!function_key && key == kEscape) {
-    HandleEscape(window);
-    return;
-  }
   CellSize needed;
   if (ScreenTooSmall(&needed)) return;  // nothing else acts on what cannot be seen
 
-  if (function_key && key == KEY_F(10)) {
+  if ((function_key && IsMenuFunctionKey(key)) || (!function_key && key == kNoBreakSpace)) {
     OpenMenu(window);
+    return;
+  }
+  if (function_key && key == KEY_F(52)) {  // Alt+F4 where the description knows it
+    window.PressCloseBox();
     return;
   }
   if (function_key && key == KEY_F(1)) {
@@ -343,39 +557,98 @@ void TtyHost::HandleKey(DialogWindow& window, bool function_key, wint_t key) {
   }
 }
 
-void TtyHost::HandleEscape(DialogWindow& window) {
-  // The rest of an Alt chord is already waiting when Esc comes alone.
-  wtimeout(stdscr, 0);
-  wint_t next = 0;
-  int kind = wget_wch(stdscr, &next);
-  wtimeout(stdscr, kKeyWaitMs);
+void TtyHost::HandleEscape(DialogWindow& window, const Escape& escape) {
+  switch (escape.kind) {
+    case Escape::kCursorReport:
+      TakeCursorReport(escape);
+      return;
+    case Escape::kPasteStart:
+      StartPaste(window);
+      return;
+    case Escape::kPasteEnd:
+      EndPaste(window);
+      return;
+    case Escape::kOther:
+      return;
+    default:
+      break;
+  }
+  if (menu_window_) {
+    // Esc, Alt+Space or a menu key again: each closes the menu.
+    menu_window_ = nullptr;
+    dirty_ = true;
+    if (escape.kind == Escape::kAltF4) window.PressCloseBox();
+    return;
+  }
+  if (escape.kind == Escape::kAlone) {
+    window.PressEscape();
+    return;
+  }
   CellSize needed;
-  bool usable = !ScreenTooSmall(&needed);
-  if (kind == ERR) {
-    window.PressEscape();
-  } else if (kind != KEY_CODE_YES && next == L' ') {
-    if (usable) OpenMenu(window);
-  } else if (kind == KEY_CODE_YES && next == KEY_F(4)) {
-    if (usable) window.PressCloseBox();
-  } else if (kind != KEY_CODE_YES && next == kEscape) {
-    window.PressEscape();
-  } else if (kind != KEY_CODE_YES && (next == L'[' || next == L'O')) {
-    SkipUnknownSequence(next);
+  if (ScreenTooSmall(&needed)) return;
+  if (escape.kind == Escape::kAltF4)
+    window.PressCloseBox();
+  else
+    OpenMenu(window);
+}
+
+void TtyHost::StartPaste(DialogWindow& window) {
+  (void)window;
+  pasting_ = true;
+  paste_line_ended_ = false;
+  paste_bytes_.clear();
+}
+
+void TtyHost::HandlePasteByte(int byte) {
+  if (paste_line_ended_) return;
+  if (byte == '\r' || byte == '\n' || byte == KEY_ENTER) {
+    // A single-line box keeps what comes before the first line break.
+    paste_line_ended_ = true;
+  } else if (byte >= 0 && byte <= 0xFF && paste_bytes_.size() < kEditLimit * MB_LEN_MAX) {
+    paste_bytes_.push_back(static_cast<char>(byte));
   }
 }
 
-void TtyHost::SkipUnknownSequence(wint_t introducer) {
-  // A key the terminal description does not know: its bytes must not end up
-  // typed into the edit box.
-  wtimeout(stdscr, 0);
-  wint_t key = 0;
-  int kind = wget_wch(stdscr, &key);
-  if (introducer == L'[') {
-    // Parameters and intermediates up to the final byte.
-    while (kind != ERR && kind != KEY_CODE_YES && (key < 0x40 || key > 0x7E))
-      kind = wget_wch(stdscr, &key);
+void TtyHost::EndPaste(DialogWindow& window) {
+  if (!pasting_) return;
+  pasting_ = false;
+  // The locale's characters; what does not decode becomes U+FFFD (a '?' in
+  // the program's text), controls are dropped.
+  std::u32string pasted;
+  std::mbstate_t state{};
+  for (size_t at = 0; at < paste_bytes_.size();) {
+    wchar_t character = 0;
+    size_t length = std::mbrtowc(&character, paste_bytes_.data() + at, paste_bytes_.size() - at, &state);
+    if (length == static_cast<size_t>(-1) || length == static_cast<size_t>(-2)) {
+      state = std::mbstate_t{};
+      character = L'\uFFFD';
+      length = 1;
+    } else if (length == 0) {
+      length = 1;
+    }
+    at += length;
+    if (IsTypedCharacter(false, static_cast<wint_t>(character))) pasted.push_back(static_cast<char32_t>(character));
   }
-  wtimeout(stdscr, kKeyWaitMs);
+  paste_bytes_.clear();
+  paste_bytes_.shrink_to_fit();
+  // Outside an edit box, or over a menu, a paste does nothing at all.
+  if (!menu_window_ && !window.IsIconic() && FocusedLineEdit(window)) {
+    CellSize needed;
+    if (!ScreenTooSmall(&needed)) InsertText(window, pasted);
+  }
+  dirty_ = true;
+}
+
+void TtyHost::InsertText(DialogWindow& window, std::u32string_view typed) {
+  const ControlTemplate* control = FocusedLineEdit(window);
+  if (!control) return;
+  TtyWindowData& data = DataOf(window);
+  SyncEdit(window);
+  if (!data.edit.Insert(typed)) return;
+  window.TypeText(control->id, text::Utf8ToCp932(text::EncodeUtf8(data.edit.Text())));
+  // Show what the program now holds: a character CP932 lacks is a '?'.
+  data.edit_cp932 = window.ControlText(control->id);
+  data.edit.ReplaceTextKeepingCaret(text::DecodeUtf8(text::Cp932ToUtf8(data.edit_cp932)));
 }
 
 void TtyHost::HandleEditKey(DialogWindow& window, bool function_key, wint_t key) {
@@ -397,12 +670,11 @@ void TtyHost::HandleEditKey(DialogWindow& window, bool function_key, wint_t key)
   } else if (key == 0x7F || key == 0x08) {
     changed = edit.Backspace();
   } else if (IsTypedCharacter(function_key, key)) {
-    edit.Insert(std::u32string(1, static_cast<char32_t>(key)));
-    changed = true;
+    InsertText(window, std::u32string(1, static_cast<char32_t>(key)));
+    return;
   }
   if (!changed) return;
   window.TypeText(id, text::Utf8ToCp932(text::EncodeUtf8(edit.Text())));
-  // Show what the program now holds: a character CP932 lacks is a '?'.
   data.edit_cp932 = window.ControlText(id);
   edit.ReplaceTextKeepingCaret(text::DecodeUtf8(text::Cp932ToUtf8(data.edit_cp932)));
 }
@@ -451,10 +723,17 @@ void TtyHost::HandleMenuKey(DialogWindow& window, bool function_key, wint_t key)
     window.ChooseSystemCommand(command);
   };
   if (function_key) {
+    if (IsMenuFunctionKey(key)) {
+      menu_window_ = nullptr;
+      return;
+    }
     switch (key) {
       case KEY_UP: MoveMenuSelection(window, -1); break;
       case KEY_DOWN: MoveMenuSelection(window, 1); break;
-      case KEY_F(10): menu_window_ = nullptr; break;
+      case KEY_F(52):
+        menu_window_ = nullptr;
+        window.PressCloseBox();
+        break;
       case KEY_ENTER:
         if (menu_selected_ >= 0) pick(menu_selected_);
         break;
@@ -462,18 +741,13 @@ void TtyHost::HandleMenuKey(DialogWindow& window, bool function_key, wint_t key)
     }
     return;
   }
-  if (key == kEscape) {
-    // Esc, or Alt+Space again: either closes the menu.
-    wtimeout(stdscr, 0);
-    wint_t next = 0;
-    wget_wch(stdscr, &next);
-    wtimeout(stdscr, kKeyWaitMs);
-    menu_window_ = nullptr;
-    return;
-  }
   if (key == kCtrlC) {
     menu_window_ = nullptr;
     window.PressEscape();
+    return;
+  }
+  if (key == kNoBreakSpace) {
+    menu_window_ = nullptr;
     return;
   }
   if (IsEnter(false, key)) {

@@ -3,28 +3,41 @@
 //
 // Implements: host creation by newterm (TERM unset or unknown, no terminal,
 // or no cursor addressing is a clear error, never an exit from inside
-// curses), a UTF-8 LC_CTYPE even when the user's locale is not generated,
-// nested modal loops drawing every dialog over those below (see tty_view.h),
-// the dialog keys (Tab, Shift+Tab, arrows between push buttons, Space and
-// Enter as on the desktop, Esc and Ctrl+C as IDCANCEL, Alt+F4 as the close
-// box, F1 for help, F10 or Alt+Space for the system menu), editing in the
-// single-line edit box by character, scrolling a read-only box with the
-// arrows, terminal resizes, a notice when the terminal is smaller than a
-// dialog, minimise and restore (Enter restores), handing the terminal to a
-// child and taking it back, and restoring the terminal on every way out:
-// normal end, SIGTERM, SIGHUP and SIGINT (the run ends with 128 + the
-// signal), the terminal going away (129), and crashes (SIGSEGV, SIGABRT,
-// SIGBUS, SIGFPE, SIGILL: restored, then the signal is raised again).
-// Does not implement: mouse, SC_MOVE, SC_SIZE and SC_MAXIMIZE (a terminal
-// has no place to move a dialog to), selection and clipboard in the edit box.
+// curses); drawing and reading in the user's locale whatever its character
+// set (UTF-8, EUC-JP, Shift_JIS; C.UTF-8 only when it does not load), a
+// character the set lacks drawn as '?'; nested modal loops drawing every
+// dialog over those below (see tty_view.h); the dialog keys as terminals send
+// them (Tab, Shift+Tab, arrows between push buttons, Space and Enter as on
+// the desktop, Esc and Ctrl+C as IDCANCEL, Alt+F4 as ESC [1;3S, kf52 or Esc
+// then F4 for the close box, F10, Shift+F10, the Menu key and Alt+Space as
+// ESC SP or U+00A0 for the system menu); editing in the single-line edit box
+// by character up to kEditLimit characters; bracketed paste into it up to
+// the first line break, pressing nothing; scrolling a read-only box with the
+// arrows; NO_COLOR; a terminal that draws line characters two cells wide
+// (found by a cursor position report after the first paint, without
+// waiting for it) redrawn with ASCII frames; terminal resizes; a notice when
+// the terminal is smaller than a dialog; minimise and restore (Enter
+// restores); handing the terminal to a child and taking it back; one write a
+// screen update and no wake-up while idle; and restoring the terminal on
+// every way out: normal end, SIGTERM, SIGHUP and SIGINT (the run ends with
+// 128 + the signal), the terminal going away (129), and crashes (SIGSEGV,
+// SIGABRT, SIGBUS, SIGFPE, SIGILL: restored, then the signal is raised
+// again).
+// Does not implement: mouse, SC_MOVE, SC_SIZE and SC_MAXIMIZE (greyed: a
+// terminal has no place to move a dialog to), selection and clipboard in the
+// edit box, help (F1 reaches the program, which has none).
 #pragma once
+
+#include <signal.h>
 
 #include <cwchar>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/window/host.h"
 #include "platform/hosts/tty/tty_layout.h"
+#include "platform/hosts/tty/tty_line_edit.h"
 
 // ncurses' SCREEN; its header defines TRUE and FALSE, which the framework
 // declares too, so only the host's sources include it, last.
@@ -34,10 +47,11 @@ namespace lvrd::tty {
 
 class TtyHost : public Host {
  public:
+
   // Null (and why, with exit status 2) when this terminal cannot be used.
   static std::unique_ptr<Host> Create(HostStartError& error);
 
-  explicit TtyHost(::screen* screen);
+  TtyHost(::screen* screen, bool utf8, bool colors);
   ~TtyHost() override;
 
   void RunModal(DialogWindow& window) override;
@@ -48,6 +62,12 @@ class TtyHost : public Host {
   void RunEnded(int& status) override;
 
  private:
+  // What an Esc and the bytes after it mean.
+  struct Escape {
+    enum Kind { kAlone, kAltSpace, kAltF4, kMenu, kPasteStart, kPasteEnd, kCursorReport, kOther } kind;
+    int row = 0, column = 0;  // a cursor report's, 1-based
+  };
+
   void Redraw();
   // True (and the size needed) when a shown dialog does not fit the screen.
   bool ScreenTooSmall(CellSize* needed) const;
@@ -55,15 +75,29 @@ class TtyHost : public Host {
   void HandleMenuKey(DialogWindow& window, bool function_key, wint_t key);
   void HandleEditKey(DialogWindow& window, bool function_key, wint_t key);
   void HandleBoxKey(DialogWindow& window, bool function_key, wint_t key);
-  // After Esc: Alt+Space (the menu), Alt+F4 (the close box), or Esc alone.
-  void HandleEscape(DialogWindow& window);
-  void SkipUnknownSequence(wint_t introducer);
+  void HandleEscape(DialogWindow& window, const Escape& escape);
+  // Reads what follows an Esc that came from the terminal.
+  Escape ReadEscape();
+  void StartPaste(DialogWindow& window);
+  void HandlePasteByte(int byte);
+  void EndPaste(DialogWindow& window);
+  // Inserts `typed` at the caret of the focused single-line edit box.
+  void InsertText(DialogWindow& window, std::u32string_view typed);
   void OpenMenu(DialogWindow& window);
   void MoveMenuSelection(DialogWindow& window, int step);
-  // No key came: a signal, the terminal gone, or just the timeout.
+  // Asks the terminal where one line character left the cursor.
+  void SendLineProbe(const CellRect& frame);
+  void TakeCursorReport(const Escape& report);
+  // Waits for input, a signal or the terminal going away; never wakes by
+  // itself, except during a paste that may have lost its end.
+  void WaitForInput();
+  // No key came: the terminal gone, or nothing yet.
   void HandleNoKey();
   // Ends the run at once if a signal asked for it.
   void TakePendingSignal();
+  void BlockSignals();
+  void UnblockSignals();
+  void SetBracketedPaste(bool on);
   // Gives the terminal back as the shell had it; safe to call again.
   void Restore();
 
@@ -74,6 +108,17 @@ class TtyHost : public Host {
   bool dirty_ = true;
   bool suspended_ = false;
   bool restored_ = false;
+  bool hung_up_ = false;
+  sigset_t unblocked_mask_{};  // the mask while waiting for input
+  bool signals_blocked_ = false;
+  // The probe for double-width line characters: not sent, waiting for the
+  // answer (at probe_column_), or done.
+  enum class Probe { kNotSent, kSent, kDone } probe_ = Probe::kNotSent;
+  int probe_column_ = 0;
+  // A bracketed paste: its bytes so far, and whether a line break ended it.
+  bool pasting_ = false;
+  bool paste_line_ended_ = false;
+  std::string paste_bytes_;
 };
 
 }  // namespace lvrd::tty

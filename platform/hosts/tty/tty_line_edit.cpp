@@ -21,9 +21,13 @@ void LineEdit::ReplaceTextKeepingCaret(std::u32string text) {
   first_shown_ = std::min(first_shown_, caret_);
 }
 
-void LineEdit::Insert(std::u32string_view typed) {
+bool LineEdit::Insert(std::u32string_view typed) {
+  size_t room = text_.size() < limit_ ? limit_ - text_.size() : 0;
+  typed = typed.substr(0, room);
+  if (typed.empty()) return false;
   text_.insert(static_cast<size_t>(caret_), typed);
   caret_ += static_cast<int>(typed.size());
+  return true;
 }
 
 bool LineEdit::Backspace() {
@@ -47,10 +51,8 @@ int LineEdit::FirstShown(int width) {
   if (width < 1) width = 1;
   first_shown_ = std::min(first_shown_, caret_);
   // The caret needs one cell of its own after the characters before it.
-  auto caret_column = [&] {
-    return text::TextWidth(std::u32string_view(text_).substr(first_shown_, caret_ - first_shown_));
-  };
-  while (first_shown_ < caret_ && caret_column() + 1 > width) ++first_shown_;
+  int caret_column = text::TextWidth(std::u32string_view(text_).substr(first_shown_, caret_ - first_shown_));
+  while (first_shown_ < caret_ && caret_column + 1 > width) caret_column -= text::CharWidth(text_[first_shown_++]);
   return first_shown_;
 }
 

@@ -13,6 +13,10 @@
 
 namespace lvrd::tty {
 
+// Characters a single-line edit box holds unless told otherwise, as many as
+// the window host's.
+constexpr size_t kEditLimit = 32767;
+
 class LineEdit {
  public:
   // Replaces the text and puts the caret at its end.
@@ -22,7 +26,11 @@ class LineEdit {
   const std::u32string& Text() const { return text_; }
   int Caret() const { return caret_; }
 
-  void Insert(std::u32string_view typed);
+  // At most `limit` characters: typing and pasting stop there.
+  void SetLimit(size_t limit) { limit_ = limit; }
+  // Inserts as much of `typed` as the limit leaves room for; false when
+  // nothing fitted.
+  bool Insert(std::u32string_view typed);
   // Each returns false when nothing changed.
   bool Backspace();
   bool Delete();
@@ -42,6 +50,7 @@ class LineEdit {
   std::u32string text_;
   int caret_ = 0;
   int first_shown_ = 0;
+  size_t limit_ = kEditLimit;
 };
 
 }  // namespace lvrd::tty

@@ -1,29 +1,6 @@
 #include "platform/hosts/tty/tty_text.h"
 
-#include <langinfo.h>
-
-#include <clocale>
-#include <cstring>
-#include <cwchar>
-
 namespace lvrd::tty {
-namespace {
-
-bool CtypeIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-}  // namespace
-
-bool UseUtf8Ctype() {
-  if (std::setlocale(LC_CTYPE, "") && CtypeIsUtf8()) return true;
-  // LC_ALL may name a locale this machine has not generated (ja_JP.UTF-8 on
-  // a bare system): the terminal still speaks UTF-8, and C.UTF-8 is there.
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
-    if (std::setlocale(LC_CTYPE, name) && CtypeIsUtf8()) return true;
-  return false;
-}
 
 MenuLabel ParseMenuLabel(std::u32string_view text) {
   MenuLabel label;

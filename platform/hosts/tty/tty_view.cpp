@@ -1,6 +1,8 @@
 #include "platform/hosts/tty/tty_view.h"
 
 #include <algorithm>
+#include <climits>
+#include <cwchar>
 
 #include "platform/window/resources.h"
 #include "platform/hosts/tty/tty_text.h"
@@ -21,12 +23,53 @@ enum Pair : short {
   kFieldPair,
   kMenuPair,
   kNoticePair,
-  kIconPairs = 8,  // 8 + colour index: that colour on the dialog's background
+  kCaptionPair,
+  kDefaultButtonPair,
+  kMenuDisabledPair,
+  kIconPairs = 16,  // 16 + colour index: a cell of that colour
 };
 
 bool colors = false;
+LineSet line_set = LineSet::kUnicode;
 
 attr_t DialogAttr() { return colors ? COLOR_PAIR(kDialogPair) : A_NORMAL; }
+
+// The pieces frames, the menu's separators and a box's scroll marks are
+// drawn with, in each line set.
+enum class Glyph { kTopLeft, kTopRight, kBottomLeft, kBottomRight, kHorizontal, kVertical, kTeeLeft, kTeeRight, kUp, kDown };
+
+char32_t UnicodeGlyph(Glyph glyph) {
+  static const char32_t kGlyphs[] = {U'┌', U'┐', U'└', U'┘', U'─', U'│', U'├', U'┤', U'↑', U'↓'};
+  return kGlyphs[static_cast<int>(glyph)];
+}
+
+char AsciiGlyph(Glyph glyph) { return "++++-|++^v"[static_cast<int>(glyph)]; }
+
+const cchar_t* AcsGlyph(Glyph glyph) {
+  switch (glyph) {
+    case Glyph::kTopLeft: return WACS_ULCORNER;
+    case Glyph::kTopRight: return WACS_URCORNER;
+    case Glyph::kBottomLeft: return WACS_LLCORNER;
+    case Glyph::kBottomRight: return WACS_LRCORNER;
+    case Glyph::kHorizontal: return WACS_HLINE;
+    case Glyph::kVertical: return WACS_VLINE;
+    case Glyph::kTeeLeft: return WACS_LTEE;
+    case Glyph::kTeeRight: return WACS_RTEE;
+    case Glyph::kUp: return WACS_UARROW;
+    case Glyph::kDown: return WACS_DARROW;
+  }
+  return WACS_HLINE;
+}
+
+// What the terminal's character set cannot show is a '?', never bytes of
+// another set. Shift_JIS has its yen sign and overline where ASCII has the
+// backslash and tilde: a Shift_JIS terminal shows paths with those.
+char32_t Shown(char32_t c) {
+  if (text::CanShow(c)) return c;
+  if (c == U'\\' && text::CanShow(U'¥')) return U'¥';
+  if (c == U'~' && text::CanShow(U'‾')) return U'‾';
+  return U'?';
+}
 
 // Writes `text` from (x, y), never past `right` (exclusive) nor the screen's
 // edge, so that a double-width character is never cut in half.
@@ -38,7 +81,7 @@ void Put(int y, int x, std::u32string_view text, attr_t attributes, int right = 
     int width = text::CharWidth(c);
     if (width == 0) continue;
     if (x + width > right) break;
-    wchar_t glyph[2] = {static_cast<wchar_t>(::wcwidth(static_cast<wchar_t>(c)) < 0 ? U'\uFFFD' : c), 0};
+    wchar_t glyph[2] = {static_cast<wchar_t>(Shown(c)), 0};
     if (x >= 0) {
       cchar_t cell;
       setcchar(&cell, glyph, attributes & ~A_COLOR, static_cast<short>(PAIR_NUMBER(attributes)), nullptr);
@@ -48,6 +91,29 @@ void Put(int y, int x, std::u32string_view text, attr_t attributes, int right = 
   }
 }
 
+void PutGlyph(int y, int x, Glyph glyph, attr_t attributes) {
+  CellSize screen = ScreenSize();
+  if (y < 0 || y >= screen.height || x < 0 || x >= screen.width) return;
+  if (line_set == LineSet::kUnicode) {
+    Put(y, x, std::u32string(1, UnicodeGlyph(glyph)), attributes);
+  } else if (line_set == LineSet::kAscii) {
+    Put(y, x, std::u32string(1, static_cast<char32_t>(AsciiGlyph(glyph))), attributes);
+  } else {
+    wchar_t wide[CCHARW_MAX] = {};
+    attr_t acs_attributes = 0;
+    short pair = 0;
+    getcchar(AcsGlyph(glyph), wide, &acs_attributes, &pair, nullptr);
+    cchar_t cell;
+    setcchar(&cell, wide, (acs_attributes | attributes) & ~A_COLOR, static_cast<short>(PAIR_NUMBER(attributes)),
+             nullptr);
+    mvadd_wch(y, x, &cell);
+  }
+}
+
+void HorizontalLine(int y, int x, int width, attr_t attributes) {
+  for (int column = x; column < x + width; ++column) PutGlyph(y, column, Glyph::kHorizontal, attributes);
+}
+
 void Fill(const CellRect& rect, attr_t attributes) {
   std::u32string blanks(static_cast<size_t>(std::max(0, rect.width)), U' ');
   for (int row = rect.y; row < rect.Bottom(); ++row) Put(row, rect.x, blanks, attributes, rect.Right());
@@ -55,13 +121,16 @@ void Fill(const CellRect& rect, attr_t attributes) {
 
 void Frame(const CellRect& rect, attr_t attributes) {
   if (rect.width < 2 || rect.height < 2) return;
-  std::u32string horizontal(static_cast<size_t>(rect.width - 2), U'─');
-  Put(rect.y, rect.x, U"┌" + horizontal + U"┐", attributes);
+  PutGlyph(rect.y, rect.x, Glyph::kTopLeft, attributes);
+  HorizontalLine(rect.y, rect.x + 1, rect.width - 2, attributes);
+  PutGlyph(rect.y, rect.Right() - 1, Glyph::kTopRight, attributes);
   for (int row = rect.y + 1; row < rect.Bottom() - 1; ++row) {
-    Put(row, rect.x, U"│", attributes);
-    Put(row, rect.Right() - 1, U"│", attributes);
+    PutGlyph(row, rect.x, Glyph::kVertical, attributes);
+    PutGlyph(row, rect.Right() - 1, Glyph::kVertical, attributes);
   }
-  Put(rect.Bottom() - 1, rect.x, U"└" + horizontal + U"┘", attributes);
+  PutGlyph(rect.Bottom() - 1, rect.x, Glyph::kBottomLeft, attributes);
+  HorizontalLine(rect.Bottom() - 1, rect.x + 1, rect.width - 2, attributes);
+  PutGlyph(rect.Bottom() - 1, rect.Right() - 1, Glyph::kBottomRight, attributes);
 }
 
 std::u32string Utf8(const std::string& utf8) { return text::DecodeUtf8(utf8); }
@@ -71,7 +140,9 @@ void CaptionFrame(const CellRect& frame, const std::u32string& caption) {
   Frame(frame, DialogAttr());
   if (frame.width > 4) {
     std::u32string title = U" " + caption + U" ";
-    Put(frame.y, frame.x + 2, title, DialogAttr() | A_BOLD, frame.Right() - 2);
+    // Bold on a colour of its own: bold black is grey in many palettes.
+    attr_t attributes = colors ? COLOR_PAIR(kCaptionPair) | A_BOLD : A_BOLD;
+    Put(frame.y, frame.x + 2, title, attributes, frame.Right() - 2);
   }
 }
 
@@ -102,10 +173,12 @@ void DrawIconImage(const IconResource& icon, const CellRect& rect) {
     for (int column = 0; column < rect.width; ++column) {
       int pixel_x = (2 * column + 1) * image.width / (2 * rect.width);
       int color = IconPair(image.ColorIndex(pixel_x, pixel_y));
+      // A blank of the pixel's colour: a block character would be of
+      // ambiguous width.
       if (color < 0)
         Put(rect.y + row, rect.x + column, U" ", DialogAttr());
       else if (colors)
-        Put(rect.y + row, rect.x + column, U"█", COLOR_PAIR(kIconPairs + color));
+        Put(rect.y + row, rect.x + column, U" ", COLOR_PAIR(kIconPairs + color));
       else
         Put(rect.y + row, rect.x + column, U"#", A_NORMAL);
     }
@@ -140,7 +213,8 @@ void DrawButton(const DialogWindow& window, int index, const CellRect& cells) {
   if (window.FocusIndex() == index)
     attributes = A_REVERSE | (colors ? COLOR_PAIR(kDialogPair) : A_NORMAL);
   else if (window.EnterButtonId() == state.control->id)
-    attributes |= A_BOLD;
+    // Bold, in blue where there are colours: bold black reads as disabled.
+    attributes = A_BOLD | (colors ? COLOR_PAIR(kDefaultButtonPair) : A_NORMAL);
   Put(y, x, label, attributes, cells.Right());
 }
 
@@ -176,8 +250,9 @@ void DrawMultiLine(DialogWindow& window, int index, const CellRect& cells) {
     Put(inner.y + row, inner.x, lines[top + row], DialogAttr(), inner.Right());
   // Arrows in the border tell that more text is above or below.
   if (inner.y > cells.y) {
-    if (top > 0) Put(cells.y, cells.Right() - 2, U"↑", border);
-    if (top + visible < static_cast<int>(lines.size())) Put(cells.Bottom() - 1, cells.Right() - 2, U"↓", border);
+    if (top > 0) PutGlyph(cells.y, cells.Right() - 2, Glyph::kUp, border);
+    if (top + visible < static_cast<int>(lines.size()))
+      PutGlyph(cells.Bottom() - 1, cells.Right() - 2, Glyph::kDown, border);
   }
 }
 
@@ -225,16 +300,51 @@ TtyWindowData& DataOf(DialogWindow& window) {
   return static_cast<TtyWindowData&>(*window.host_data);
 }
 
-void InitColors() {
-  colors = has_colors() && start_color() == OK && COLOR_PAIRS > kIconPairs + 16;
+void InitColors(bool wanted) {
+  colors = wanted && has_colors() && start_color() == OK && COLOR_PAIRS > kIconPairs + 16;
   if (!colors) return;
   init_pair(kDesktopPair, COLOR_WHITE, COLOR_BLUE);
   init_pair(kDialogPair, COLOR_BLACK, COLOR_WHITE);
   init_pair(kFieldPair, COLOR_BLACK, COLOR_CYAN);
   init_pair(kMenuPair, COLOR_BLACK, COLOR_CYAN);
   init_pair(kNoticePair, COLOR_WHITE, COLOR_RED);
+  init_pair(kCaptionPair, COLOR_WHITE, COLOR_BLUE);
+  init_pair(kDefaultButtonPair, COLOR_BLUE, COLOR_WHITE);
+  // Light grey on cyan: dim in any palette, also where A_DIM is ignored.
+  init_pair(kMenuDisabledPair, COLOR_WHITE, COLOR_CYAN);
   for (short color = 0; color < 16 && color < COLORS; ++color)
-    init_pair(static_cast<short>(kIconPairs + color), color, COLOR_WHITE);
+    init_pair(static_cast<short>(kIconPairs + color), color, color);
+}
+
+bool UsesColors() { return colors; }
+
+void SetLineSet(LineSet set) { line_set = set; }
+LineSet CurrentLineSet() { return line_set; }
+
+LineSet BestLineSet(bool utf8) {
+  if (utf8 && text::CanShow(U'─') && text::CharWidth(U'─') == 1 && text::CanShow(U'↑')) return LineSet::kUnicode;
+  // Elsewhere (EUC-JP and Shift_JIS give box characters two cells) the
+  // terminal's own line drawing, where it has one.
+  const char* enter = tigetstr(const_cast<char*>("smacs"));
+  if (enter && enter != reinterpret_cast<const char*>(-1) && *enter && acs_map['q'] != 0) return LineSet::kAcs;
+  return LineSet::kAscii;
+}
+
+std::string LineProbe() {
+  std::string bytes;
+  if (line_set == LineSet::kUnicode) {
+    char buffer[MB_LEN_MAX];
+    std::mbstate_t state{};
+    size_t length = std::wcrtomb(buffer, static_cast<wchar_t>(U'─'), &state);
+    if (length != static_cast<size_t>(-1)) bytes.assign(buffer, length);
+  } else if (line_set == LineSet::kAcs) {
+    const char* enter = tigetstr(const_cast<char*>("smacs"));
+    const char* leave = tigetstr(const_cast<char*>("rmacs"));
+    if (enter && enter != reinterpret_cast<const char*>(-1)) bytes += enter;
+    bytes += static_cast<char>(acs_map['q'] & A_CHARTEXT);
+    if (leave && leave != reinterpret_cast<const char*>(-1)) bytes += leave;
+  }
+  return bytes;
 }
 
 CellSize ScreenSize() { return CellSize{COLS, LINES}; }
@@ -274,7 +384,8 @@ void DrawDesktop(bool help) {
   attr_t desktop = colors ? COLOR_PAIR(kDesktopPair) : A_NORMAL;
   Fill(CellRect{0, 0, screen.width, screen.height}, desktop);
   if (!help) return;
-  std::u32string keys = U" Tab:移動  Enter:決定  Esc:取消  F10:メニュー  F1:ヘルプ";
+  // Only keys that do something; Shift+F10 for terminals that keep F10.
+  std::u32string keys = U" Tab:移動  Enter:決定  Esc:取消  F10/Shift+F10:メニュー";
   if (text::TextWidth(keys) <= screen.width) Put(screen.height - 1, 0, keys, desktop);
 }
 
@@ -344,7 +455,8 @@ bool MenuItemEnabled(const DialogWindow& window, int index) {
   UINT command = item.id & 0xFFF0;
   if (command == SC_RESTORE) return window.IsIconic();
   if (command == SC_MINIMIZE) return !window.IsIconic();
-  return command != SC_SIZE && command != SC_MAXIMIZE;
+  // A terminal has nowhere to move a dialog to, nor another size for it.
+  return command != SC_MOVE && command != SC_SIZE && command != SC_MAXIMIZE;
 }
 
 void DrawSystemMenu(DialogWindow& window, int selected) {
@@ -362,17 +474,20 @@ void DrawSystemMenu(DialogWindow& window, int selected) {
     int y = menu.y + 1 + index;
     const MenuEntry& entry = entries[index];
     if (entry.separator) {
-      Put(y, menu.x, U"├" + std::u32string(static_cast<size_t>(menu.width - 2), U'─') + U"┤", normal);
+      PutGlyph(y, menu.x, Glyph::kTeeLeft, normal);
+      HorizontalLine(y, menu.x + 1, menu.width - 2, normal);
+      PutGlyph(y, menu.Right() - 1, Glyph::kTeeRight, normal);
       continue;
     }
     attr_t attributes = normal;
-    if (!MenuItemEnabled(window, index)) attributes |= A_DIM;
+    bool enabled = MenuItemEnabled(window, index);
+    if (!enabled) attributes = A_DIM | (colors ? COLOR_PAIR(kMenuDisabledPair) : A_NORMAL);
     if (index == selected) attributes |= A_REVERSE;
     Put(y, menu.x + 1, std::u32string(static_cast<size_t>(menu.width - 2), U' '), attributes);
     const std::u32string& text = entry.label.text;
     int x = menu.x + 2;
     for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-      attr_t character = attributes | (i == entry.label.access_index ? A_UNDERLINE : A_NORMAL);
+      attr_t character = attributes | (enabled && i == entry.label.access_index ? A_UNDERLINE : A_NORMAL);
       Put(y, x, std::u32string(1, text[i]), character, menu.Right() - 1);
       x += text::CharWidth(text[i]);
     }

@@ -30,8 +30,22 @@ struct TtyWindowData : HostWindowData {
 
 TtyWindowData& DataOf(DialogWindow& window);
 
-// Sets up colours once the screen exists; without colours, attributes only.
-void InitColors();
+// Sets up colours once the screen exists, when `wanted` (NO_COLOR unset) and
+// the terminal has them; else attributes only: focus reversed, the default
+// button bold, the edit field underlined, disabled menu items dim.
+void InitColors(bool wanted);
+bool UsesColors();
+
+// What frames and lines are drawn with: box-drawing characters in a UTF-8
+// locale, the terminal's own line drawing (ACS) elsewhere, ASCII where
+// neither is right, e.g. a terminal that gives box characters two cells.
+enum class LineSet { kUnicode, kAcs, kAscii };
+LineSet BestLineSet(bool utf8);
+void SetLineSet(LineSet set);
+LineSet CurrentLineSet();
+// The bytes that draw one horizontal line piece in the current set, for
+// asking the terminal how far it moved the cursor; empty for ASCII.
+std::string LineProbe();
 
 CellSize ScreenSize();
 
@@ -45,9 +59,8 @@ void SyncEdit(DialogWindow& window);
 // The lines of text of a read-only multi-line box, and how many it shows.
 std::vector<std::u32string> BoxLines(const DialogWindow& window, int control_index, int* visible);
 
-// Draws the background (and key help when `help` is set), then each visible
-// window of `stack`, bottom first, leaving the caret where the top one wants
-// it. Does not refresh.
+// Draws the background, and the key help line at the bottom when `help` is
+// set. Does not refresh.
 void DrawDesktop(bool help);
 void DrawWindow(DialogWindow& window);
 // The caret for the top window: in its focused edit box, else hidden.
