@@ -17,4 +17,11 @@ int TextWidth(std::u32string_view text) {
   return width;
 }
 
+char32_t ShownAs(char32_t c) {
+  if (CanShow(c)) return c;
+  if (c == U'\\' && CanShow(U'¥')) return U'¥';
+  if (c == U'~' && CanShow(U'‾')) return U'‾';
+  return U'?';
+}
+
 }  // namespace lvrd::text

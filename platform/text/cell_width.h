@@ -12,6 +12,10 @@
 namespace lvrd::text {
 
 bool CanShow(char32_t c);
+// What the locale's character set shows for `c`: itself, else '?', never
+// bytes of another set. Shift_JIS has its yen sign and overline where ASCII
+// has the backslash and tilde: paths are shown with those.
+char32_t ShownAs(char32_t c);
 int CharWidth(char32_t c);
 int TextWidth(std::u32string_view text);
 

@@ -86,8 +86,12 @@ TEST_F(CellWidth, NoLineOfAProgramTextStartsWithAClosingMark) {
       std::u32string joined;
       for (size_t i = 0; i < lines.size(); ++i) {
         joined += lines[i];
-        if (i > 0) EXPECT_FALSE(MayNotStartLine(lines[i].front())) << utf8 << " in " << cells;
-        if (i + 1 < lines.size()) EXPECT_FALSE(MayNotEndLine(lines[i].back())) << utf8 << " in " << cells;
+        if (i > 0) {
+          EXPECT_FALSE(MayNotStartLine(lines[i].front())) << utf8 << " in " << cells;
+        }
+        if (i + 1 < lines.size()) {
+          EXPECT_FALSE(MayNotEndLine(lines[i].back())) << utf8 << " in " << cells;
+        }
       }
       EXPECT_EQ(joined, text) << "nothing lost or added, in " << cells;
     }

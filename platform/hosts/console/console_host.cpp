@@ -14,24 +14,6 @@
 namespace lvrd::console {
 namespace {
 
-volatile sig_atomic_t pending_signal = 0;
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous_actions[3];
-
-void OnSignal(int signal_number) { pending_signal = signal_number; }
-
-// No SA_RESTART: a signal ends the wait for a line.
-void InstallSignalHandlers() {
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_actions[i]);
-}
-
-void RemoveSignalHandlers() {
-  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_actions[i], nullptr);
-}
-
 // A label as it is spoken: "キャンセル(&C)" is "キャンセル", "&Yes" is "Yes".
 std::string Spoken(std::string utf8) {
   std::string out;
@@ -99,12 +81,9 @@ std::unique_ptr<Host> ConsoleHost::Create(HostStartError& error) {
   return std::make_unique<ConsoleHost>(codeset);
 }
 
-ConsoleHost::ConsoleHost(const std::string& codeset) : io_(STDIN_FILENO, STDOUT_FILENO, codeset) {
-  pending_signal = 0;
-  InstallSignalHandlers();
-}
+ConsoleHost::ConsoleHost(const std::string& codeset) : io_(STDIN_FILENO, STDOUT_FILENO, codeset) {}
 
-ConsoleHost::~ConsoleHost() { RemoveSignalHandlers(); }
+ConsoleHost::~ConsoleHost() = default;
 
 void ConsoleHost::RunEnded(int& status) {
   (void)status;
@@ -151,8 +130,7 @@ ConsoleIo::Read ConsoleHost::Ask(const std::string& prompt, std::string& line) {
   ends_in_a_row_ = read == ConsoleIo::Read::kEnd ? ends_in_a_row_ + 1 : 0;
   if (read == ConsoleIo::Read::kInterrupted || read == ConsoleIo::Read::kEnd) io_.Write("\n");
   if (read == ConsoleIo::Read::kInterrupted) {
-    int signal_number = pending_signal;
-    pending_signal = 0;
+    int signal_number = io_.TakeSignal();
     if (signal_number == SIGTERM || signal_number == SIGHUP)
       throw RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", "", ""};
   }

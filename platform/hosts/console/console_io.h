@@ -26,10 +26,13 @@ class ConsoleIo {
   int Columns() const;
 
   enum class Read { kLine, kEnd, kInterrupted, kTooLong };
-  // One line without its line break, as UTF-8. kInterrupted when a signal
-  // (Ctrl+C) came first; kTooLong when the line was longer than kMaxLine
-  // (it is read to its end and dropped).
+  // One line without its line break, as UTF-8. kInterrupted when SIGINT
+  // (Ctrl+C), SIGTERM or SIGHUP came first, also one that came before the
+  // wait began; kTooLong when the line was longer than kMaxLine (it is read
+  // to its end and dropped).
   Read ReadLine(std::string& utf8);
+  // The signal that interrupted the last read, once; 0 when none.
+  int TakeSignal();
   static constexpr size_t kMaxLine = 4096;
 
   // What Write turns `utf8` into, for tests.
@@ -37,6 +40,9 @@ class ConsoleIo {
 
  private:
   std::string Decode(std::string_view bytes) const;
+
+  // Waits until input can be read; false when a signal came first.
+  bool WaitForInput();
 
   int input_, output_;
   iconv_t to_terminal_ = reinterpret_cast<iconv_t>(-1);

@@ -61,16 +61,6 @@ const cchar_t* AcsGlyph(Glyph glyph) {
   return WACS_HLINE;
 }
 
-// What the terminal's character set cannot show is a '?', never bytes of
-// another set. Shift_JIS has its yen sign and overline where ASCII has the
-// backslash and tilde: a Shift_JIS terminal shows paths with those.
-char32_t Shown(char32_t c) {
-  if (text::CanShow(c)) return c;
-  if (c == U'\\' && text::CanShow(U'¥')) return U'¥';
-  if (c == U'~' && text::CanShow(U'‾')) return U'‾';
-  return U'?';
-}
-
 // Writes `text` from (x, y), never past `right` (exclusive) nor the screen's
 // edge, so that a double-width character is never cut in half.
 void Put(int y, int x, std::u32string_view text, attr_t attributes, int right = 1 << 20) {
@@ -81,7 +71,7 @@ void Put(int y, int x, std::u32string_view text, attr_t attributes, int right = 
     int width = text::CharWidth(c);
     if (width == 0) continue;
     if (x + width > right) break;
-    wchar_t glyph[2] = {static_cast<wchar_t>(Shown(c)), 0};
+    wchar_t glyph[2] = {static_cast<wchar_t>(text::ShownAs(c)), 0};
     if (x >= 0) {
       cchar_t cell;
       setcchar(&cell, glyph, attributes & ~A_COLOR, static_cast<short>(PAIR_NUMBER(attributes)), nullptr);
