@@ -240,17 +240,17 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
     say("cannot open the transcript " + transcript_path + ": " + std::strerror(errno));
     return 2;
   }
+  Recorder recorder;
+  if (chosen.host && !record_path.empty() && !recorder.Open(record_path)) {
+    say("cannot open the record file " + record_path + ": " + std::strerror(errno));
+    return 2;
+  }
   transcript.RunStarted(options.version, chosen.host ? chosen.name : "answers");
   if (!chosen.host) {
     say(error.message);
     transcript.RunEnded(error.status, error.reason, error.details);
     transcript.Close();
     return error.status;
-  }
-  Recorder recorder;
-  if (!record_path.empty() && !recorder.Open(record_path)) {
-    say("cannot open the record file " + record_path + ": " + std::strerror(errno));
-    return 2;
   }
 
   IgnoreBrokenPipes();

@@ -90,30 +90,33 @@ class GuiHostTest : public ::testing::Test {
 };
 
 TEST_F(GuiHostTest, FullInstallByKeysReplaysTheSame) {
+  // Each dialog as it opens: drawn with its text, then answered by keys.
+  struct Step {
+    int idd;
+    const char* text;
+    const char* picture;
+    const char* typed;  // into the edit box first, if any
+  };
+  const Step steps[] = {
+      {102, "", "102_welcome", nullptr},
+      {105, "C:\\Lumivard", "105_directory", "C:\\ルミ表示"},
+      {132, "バッチファイル copy_lvrd を起動します。", "132_information", nullptr},
+      {106, "", "106_finished", nullptr},
+  };
   InstallerSession gui;
   gui.Start(Display());
-  std::string window = gui.WaitForDialog(102);
-  ASSERT_FALSE(window.empty()) << gui.Stderr();
-  ExpectDialogDrawn(gui, window, 102, "", "102_welcome");
-  gui.Keys({"Return"});
-
-  window = gui.WaitForDialog(105);
-  ASSERT_FALSE(window.empty()) << gui.Stderr();
-  ExpectDialogDrawn(gui, window, 105, "C:\\Lumivard", "105_directory");
-  // OK, Cancel, then the edit box, whose text Tab selects.
-  gui.Keys({"Tab", "Tab"});
-  gui.Type("C:\\ルミ表示");
-  gui.Keys({"Return"});
-
-  window = gui.WaitForDialog(132);
-  ASSERT_FALSE(window.empty()) << gui.Stderr();
-  ExpectDialogDrawn(gui, window, 132, "バッチファイル copy_lvrd を起動します。", "132_information");
-  gui.Keys({"Return"});
-
-  window = gui.WaitForDialog(106);
-  ASSERT_FALSE(window.empty()) << gui.Stderr();
-  ExpectDialogDrawn(gui, window, 106, "", "106_finished");
-  gui.Keys({"Return"});
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.idd);
+    std::string window = gui.WaitForDialog(step.idd);
+    ASSERT_FALSE(window.empty()) << gui.Stderr();
+    ExpectDialogDrawn(gui, window, step.idd, step.text, step.picture);
+    if (step.typed) {
+      // OK, Cancel, then the edit box, whose text Tab selects.
+      gui.Keys({"Tab", "Tab"});
+      gui.Type(step.typed);
+    }
+    gui.Keys({"Return"});
+  }
 
   EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
   EXPECT_EQ(gui.RecordedAnswers(), "102 ok\n105 ok=C:\\ルミ表示\n132 ok\n106 ok\n");

@@ -105,12 +105,7 @@ void GuiHost::CloseMenuWithoutDisplay(void*) {
   Fl::handle(FL_KEYBOARD, Fl::grab());
 }
 
-std::unique_ptr<Host> GuiHost::Create(HostStartError& error) {
-  const char* name = std::getenv("DISPLAY");
-  if (!name || !*name) {
-    error = {"LVRD_UI=gui: no X display to open (DISPLAY is not set)", 2};
-    return nullptr;
-  }
+std::unique_ptr<Host> GuiHost::Create(const char* name, HostStartError& error) {
   std::string previous_locale = PrepareInputLocale();
   Display* display = XOpenDisplay(name);
   if (!display) {

@@ -36,8 +36,9 @@ class GuiHost : public Host {
   RECT ClientRect(const DialogWindow& window) const override;
   ChildConsole* CommandConsole() override { return &console_; }
 
-  // Opens the display named by DISPLAY; null (and why) when it cannot.
-  static std::unique_ptr<Host> Create(HostStartError& error);
+  // Opens the display `name` (DISPLAY, which the loader has checked); null
+  // (and why) when it cannot.
+  static std::unique_ptr<Host> Create(const char* name, HostStartError& error);
 
  private:
   // Ends `window`'s loop, and with it the run, when the display is gone.

@@ -46,7 +46,7 @@ std::unique_ptr<Host> CreateGuiHost(HostStartError& error) {
     error = {"LVRD_UI=gui: the gui host cannot be loaded (" + reason + ")", 2};
     return nullptr;
   }
-  return std::unique_ptr<Host>(entry(&error));
+  return std::unique_ptr<Host>(entry(display, &error));
 }
 
 }  // namespace lvrd

@@ -9,9 +9,9 @@ namespace lvrd {
 
 // File name of the module, looked for next to the program.
 inline constexpr char kGuiModuleName[] = "lvrd_install_gui.so";
-// Its one entry point, by this name: a new gui host, or null after filling
-// `error`.
+// Its one entry point, by this name: a new gui host on the display named
+// `display` (DISPLAY, checked by the loader), or null after filling `error`.
 inline constexpr char kGuiModuleEntry[] = "lvrd_gui_module_create_host";
-using GuiModuleEntry = Host* (*)(HostStartError* error);
+using GuiModuleEntry = Host* (*)(const char* display, HostStartError* error);
 
 }  // namespace lvrd
