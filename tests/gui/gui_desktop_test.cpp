@@ -36,6 +36,15 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return false;
 }
 
+// What the talking batch leaves running is stopped by its process id.
+struct LeftBehind {
+  InstallerSession& gui;
+  ~LeftBehind() {
+    std::string pid = gui.Read("left-behind");
+    if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
+  }
+};
+
 // Waits until the manager has put `window` in `state` (Normal, Iconic).
 bool WaitForState(const InstallerSession& session, const std::string& window, const std::string& state) {
   auto start = std::chrono::steady_clock::now();
@@ -344,14 +353,7 @@ std::vector<int> ConsoleLineWidths(const std::string& png) {
 // batch's bytes.
 TEST_F(DesktopTest, BatchConsoleShowsTheOutputAsItComes) {
   InstallerSession gui;
-  // What the batch leaves running is stopped by its process id.
-  struct LeftBehind {
-    InstallerSession& gui;
-    ~LeftBehind() {
-      std::string pid = gui.Read("left-behind");
-      if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
-    }
-  } left_behind{gui};
+  LeftBehind left_behind{gui};
   gui.Write("copy_lvrd", kTalkingBatch, true);
   gui.Start(Display());
   ASSERT_FALSE(gui.WaitForDialog(102).empty()) << gui.Stderr();
@@ -455,13 +457,7 @@ TEST(LostDisplay, EndsTheRunOnceTheBatchIsDone) {
     VirtualScreen screen;
     ASSERT_TRUE(screen.Started());
     InstallerSession gui;
-    struct LeftBehind {
-      InstallerSession& gui;
-      ~LeftBehind() {
-        std::string pid = gui.Read("left-behind");
-        if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
-      }
-    } left_behind{gui};
+    LeftBehind left_behind{gui};
     gui.Write("copy_lvrd", kTalkingBatch, true);
     gui.Start(screen.Display());
     ASSERT_FALSE(gui.WaitForDialog(102).empty()) << gui.Stderr();
@@ -503,13 +499,7 @@ TEST_F(DesktopTest, EveryWindowWithItsFrame) {
   {
     InstallerSession gui;
     gui.Write("copy_lvrd", kTalkingBatch, true);
-    struct LeftBehind {
-      InstallerSession& gui;
-      ~LeftBehind() {
-        std::string pid = gui.Read("left-behind");
-        if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
-      }
-    } left_behind{gui};
+    LeftBehind left_behind{gui};
     // Not a Japanese system: the caution comes too.
     gui.Start(Display(), {{"LC_ALL", "en_US.UTF-8"}});
     std::string window = gui.WaitForDialog(102);
