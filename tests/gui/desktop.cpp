@@ -16,6 +16,9 @@
 
 #include "tests/gui/gui_session.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace lvrd::guitest {
 namespace {
 
@@ -28,6 +31,30 @@ bool WaitUntil(int timeout_ms, const std::function<bool()>& ready) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+// True once the manager gives the focus to a window that asks for it, as it
+// does for a new window only after its start-up: the name on the root comes
+// before that, and a window mapped in between is never focused.
+bool FocusesNewWindows(const std::string& display_name) {
+  ::Display* display = XOpenDisplay(display_name.c_str());
+  if (!display) return false;
+  Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
+  XWMHints hints = {};
+  hints.flags = InputHint;
+  hints.input = True;
+  XSetWMHints(display, probe, &hints);
+  XMapWindow(display, probe);
+  XFlush(display);
+  bool focused = WaitUntil(500, [&] {
+    Window focus;
+    int revert;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == probe;
+  });
+  XDestroyWindow(display, probe);
+  XCloseDisplay(display);
+  return focused;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -152,7 +179,8 @@ WindowManager::WindowManager(const std::string& display) {
     return;
   // A manager names its check window on the root once it manages the screen.
   started_ = WaitUntil(10000, [&] {
-    return process_.Running() && !RootProperty(display, "_NET_SUPPORTING_WM_CHECK").empty();
+    return process_.Running() && !RootProperty(display, "_NET_SUPPORTING_WM_CHECK").empty() &&
+           FocusesNewWindows(display);
   });
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -314,6 +315,12 @@ std::string InstallerSession::WaitForDialog(int idd, int nth) {
     }
     std::this_thread::sleep_for(kPollInterval);
   }
+  // What a failing test needs to tell a slow program from a lost focus.
+  int opened = 0;
+  for (const std::string& line : Transcript())
+    if (line.rfind(marker, 0) == 0) ++opened;
+  std::fprintf(stderr, "dialog %d: opened %d time(s), wanted %d; the focus is on window '%s'\n", idd, opened, nth,
+               FocusedWindow().c_str());
   return {};
 }
 
