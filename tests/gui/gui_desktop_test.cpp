@@ -252,12 +252,7 @@ TEST_F(DesktopTest, WindowsIntroduceThemselvesToTheManager) {
   std::snprintf(owner, sizeof owner, "0x%lx", std::stoul(welcome));
   EXPECT_EQ(gui.Property(about, "WM_TRANSIENT_FOR"), std::string("WM_TRANSIENT_FOR(WINDOW): window id # ") + owner);
   EXPECT_EQ(gui.Property(about, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG");
-  gui.Keys({"Return"});
-  ASSERT_TRUE(gui.WaitForFocus(welcome));
-  gui.Keys({"Escape"});
-  ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
-  gui.Keys({"Return"});
-  EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+  EXPECT_EQ(gui.LeaveAboutAndCancel(welcome), 1) << gui.Stderr();
   EXPECT_EQ(gui.RecordedAnswers(), "102 sys=0x0010\n100 ok\n102 esc\n130 ok\n");
 }
 
@@ -287,12 +282,7 @@ TEST_F(DesktopTest, SystemMenuByKeyboard) {
     EXPECT_TRUE(menu_at_corner) << "menu at " << where << ", dialog at " << dialog.x << "," << dialog.y;
     gui.Keys({"a"});
     ASSERT_FALSE(gui.WaitForDialog(100).empty()) << gui.Stderr();
-    gui.Keys({"Return"});
-    ASSERT_TRUE(gui.WaitForFocus(welcome));
-    gui.Keys({"Escape"});
-    ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
-    gui.Keys({"Return"});
-    EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+    EXPECT_EQ(gui.LeaveAboutAndCancel(welcome), 1) << gui.Stderr();
     EXPECT_EQ(gui.RecordedAnswers(), "102 sys=0x0010\n100 ok\n102 esc\n130 ok\n");
   }
 }

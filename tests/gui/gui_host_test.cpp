@@ -177,12 +177,7 @@ TEST_F(GuiHostTest, AboutBoxFromSystemMenu) {
     std::string about = gui.WaitForDialog(100);
     ASSERT_FALSE(about.empty()) << gui.Stderr();
     if (&row == &rows[0]) ExpectDialogDrawn(gui, about, 100, "", "100_about");
-    gui.Keys({"Return"});
-    ASSERT_TRUE(gui.WaitForFocus(welcome));
-    gui.Keys({"Escape"});
-    ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
-    gui.Keys({"Return"});
-    EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+    EXPECT_EQ(gui.LeaveAboutAndCancel(welcome), 1) << gui.Stderr();
     EXPECT_EQ(gui.RecordedAnswers(), "102 sys=0x0010\n100 ok\n102 esc\n130 ok\n");
 
     InstallerSession replay;
@@ -281,12 +276,7 @@ TEST_F(GuiHostTest, AboutIconScalesWithResolution) {
       for (int x = area.x; x < text.x; ++x)
         if (image.At(x, y) < 110) left = std::min(left, x), right = std::max(right, x);
     drawn_width[dpi] = right - left + 1;
-    gui.Keys({"Return"});
-    ASSERT_TRUE(gui.WaitForFocus(welcome));
-    gui.Keys({"Escape"});
-    ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
-    gui.Keys({"Return"});
-    EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+    EXPECT_EQ(gui.LeaveAboutAndCancel(welcome), 1) << gui.Stderr();
   }
   EXPECT_GT(drawn_width[96], 16);
   EXPECT_NEAR(drawn_width[192], 2 * drawn_width[96], 2);

@@ -324,6 +324,18 @@ std::string InstallerSession::WaitForDialog(int idd, int nth) {
   return {};
 }
 
+int InstallerSession::LeaveAboutAndCancel(const std::string& welcome) {
+  Keys({"Return"});
+  if (!WaitForFocus(welcome)) {
+    std::fprintf(stderr, "the welcome dialog did not get the focus back\n");
+    return -1;
+  }
+  Keys({"Escape"});
+  if (WaitForDialog(130).empty()) return -1;
+  Keys({"Return"});
+  return Finish();
+}
+
 bool InstallerSession::WaitForFocus(const std::string& window) {
   auto start = Clock::now();
   while (!TimedOut(start, 10000)) {

@@ -98,6 +98,10 @@ class InstallerSession {
   std::string WaitForDialog(int idd, int nth = 1);
   // Waits until `window` holds the keyboard again.
   bool WaitForFocus(const std::string& window);
+  // From the About box over `welcome`: OK, then Esc on the welcome dialog and
+  // Return on the abort notice. The exit status, or -1 (and why, on standard
+  // error) when a step did not come.
+  int LeaveAboutAndCancel(const std::string& welcome);
 
   // xdotool on this session's display.
   void Xdotool(const std::vector<std::string>& arguments);

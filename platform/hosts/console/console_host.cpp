@@ -61,8 +61,6 @@ int ParseNumber(const std::string& line) {
   return value;
 }
 
-int dialogs_shown = 0;
-
 // What the user typed, said back short.
 std::string Quoted(const std::string& line) {
   std::u32string text = text::DecodeUtf8(line);
@@ -235,14 +233,14 @@ void ConsoleHost::AskForButton(DialogWindow& window) {
 }
 
 void ConsoleHost::RunModal(DialogWindow& window) {
-  ++dialogs_shown;
+  ++dialogs_shown_;
   Show(window);
   bool text_asked = false;
   while (!window.HasEnded()) {
     // Input that has ended and a dialog that the close box does not end
     // would ask forever.
     if (ends_in_a_row_ > 3) throw RunAborted{2, "host_lost", "", "standard input ended"};
-    int shown_before = dialogs_shown;
+    int shown_before = dialogs_shown_;
     if (window.IsIconic()) {
       std::string line;
       ConsoleIo::Read read = Ask("（最小化されています。Enter で元のサイズに戻します）: ", line);
@@ -255,7 +253,7 @@ void ConsoleHost::RunModal(DialogWindow& window) {
     } else {
       AskForButton(window);
     }
-    if (dialogs_shown != shown_before && !window.HasEnded()) Show(window);
+    if (dialogs_shown_ != shown_before && !window.HasEnded()) Show(window);
   }
 }
 

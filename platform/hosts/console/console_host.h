@@ -45,6 +45,8 @@ class ConsoleHost : public Host {
 
   ConsoleIo io_;
   int ends_in_a_row_ = 0;
+  // Counts RunModal calls, so a dialog is shown again after a nested one.
+  int dialogs_shown_ = 0;
 };
 
 }  // namespace lvrd::console
