@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace lvrd {
 
@@ -20,5 +22,8 @@ std::string EnvironmentValue(const Environment& environment, const std::string& 
 // The whole of a small system file (/proc, /sys, /etc), or null when it
 // cannot be read.
 std::optional<std::string> ReadSystemFile(const std::string& path);
+
+// The lines of `text`, without their newlines; a last line needs none.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 }  // namespace lvrd

@@ -1,7 +1,8 @@
 #include "platform/system/language_service.h"
 
 #include <cctype>
-#include <sstream>
+
+#include "platform/system/environment.h"
 
 namespace lvrd {
 namespace {
@@ -54,9 +55,8 @@ LANGID LanguageFromLocaleName(std::string_view locale) {
 }
 
 std::optional<std::string> LangFromLocaleFile(std::string_view text) {
-  std::istringstream lines{std::string(text)};
   std::optional<std::string> lang;
-  for (std::string line; std::getline(lines, line);) {
+  for (std::string_view line : SplitLines(text)) {
     std::string trimmed = Trimmed(line);
     if (trimmed.rfind("export ", 0) == 0) trimmed = Trimmed(trimmed.substr(7));
     if (trimmed.rfind("LANG=", 0) != 0) continue;

@@ -7,7 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <sstream>
+
+#include "platform/system/environment.h"
 
 namespace lvrd {
 namespace {
@@ -117,6 +118,10 @@ const MountEntry* FindMount(const std::vector<MountEntry>& mounts, unsigned majo
   return found;
 }
 
+bool IsFieldSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
 }  // namespace
 
 FileSystemKind ClassifyFileSystem(unsigned long magic, std::string_view mount_type) {
@@ -129,12 +134,18 @@ FileSystemKind ClassifyFileSystem(unsigned long magic, std::string_view mount_ty
 
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   std::vector<MountEntry> mounts;
-  std::istringstream lines{std::string(text)};
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
+  for (std::string_view line : SplitLines(text)) {
     std::vector<std::string> fields;
-    for (std::string word; words >> word;) fields.push_back(word);
+    for (size_t at = 0; at < line.size();) {
+      if (IsFieldSpace(line[at])) {
+        ++at;
+        continue;
+      }
+      size_t end = at;
+      while (end < line.size() && !IsFieldSpace(line[end])) ++end;
+      fields.emplace_back(line.substr(at, end - at));
+      at = end;
+    }
     // id parent major:minor root mount-point options [optional...] - type source super-options
     size_t separator = 6;
     while (separator < fields.size() && fields[separator] != "-") ++separator;

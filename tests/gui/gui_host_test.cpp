@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "platform/text/cp932.h"
@@ -280,6 +281,33 @@ TEST_F(GuiHostTest, AboutIconScalesWithResolution) {
   }
   EXPECT_GT(drawn_width[96], 16);
   EXPECT_NEAR(drawn_width[192], 2 * drawn_width[96], 2);
+}
+
+// What a window costs is mostly the font; the rest is kept down by sharing
+// the program's C++ runtime with the module and by leaving curses out of a
+// gui run. Either creeping back costs about a megabyte.
+TEST_F(GuiHostTest, WindowMapsNeitherASecondCxxRuntimeNorCurses) {
+  InstallerSession gui;
+  gui.Start(Display());
+  std::string window = gui.WaitForDialog(102);
+  ASSERT_FALSE(window.empty()) << gui.Stderr();
+  std::ifstream maps("/proc/" + std::to_string(gui.Pid()) + "/maps");
+  std::set<std::string> files;
+  for (std::string line; std::getline(maps, line);) {
+    size_t slash = line.find('/');
+    if (slash != std::string::npos) files.insert(std::filesystem::path(line.substr(slash)).filename());
+  }
+  gui.Keys({"Escape"});
+  ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+  EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+
+  ASSERT_TRUE(files.count("lvrd_install_gui.so")) << "not a gui run";
+  for (const std::string& file : files) {
+    EXPECT_EQ(file.rfind("libncurses", 0), std::string::npos) << file;
+    EXPECT_EQ(file.rfind("libtinfo", 0), std::string::npos) << file;
+    if (LVRD_STATIC_CXX_RUNTIME) EXPECT_EQ(file.rfind("libstdc++", 0), std::string::npos) << file;
+  }
 }
 
 TEST(GuiHostStart, WithoutDisplay) {

@@ -80,6 +80,8 @@ class InstallerSession {
   void UseProgram(const std::string& program) { program_ = program; }
   // Runs it to the end with LVRD_UI=answers and `answers`; the exit status.
   int Replay(const std::string& answers);
+  // The running installer's process id.
+  pid_t Pid() const { return pid_; }
   // Sends the running installer `signal_number`.
   void Signal(int signal_number);
   // Waits for the started run to end; the exit status, or -1 on a timeout
