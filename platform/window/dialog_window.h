@@ -94,7 +94,7 @@ class DialogWindow {
 
   // User actions, called by the host. An exception out of the program's
   // handler (the run ended from inside it) never unwinds through the host,
-  // which may be a module with a C++ runtime of its own: it ends the
+  // whose loop may be a toolkit's, called back from C libraries: it ends the
   // window's loop, and DoModal throws it again once RunModal has returned.
   void PushButton(int id);                 // a push button, by id
   void PressEnter();                       // EnterButtonId()

@@ -88,9 +88,9 @@ GuiHost::~GuiHost() {
   Fl::event_dispatch(nullptr);
 }
 
-// Nothing is thrown here: an exception must not unwind through FLTK and into
-// the program, whose C++ runtime is not this module's. The window ends its
-// loop and the framework throws once RunModal has returned.
+// Nothing is thrown here: an exception must not unwind through FLTK's loop
+// and the X callbacks under it. The window ends its loop and the framework
+// throws once RunModal has returned.
 bool GuiHost::EndIfDisplayLost(DialogWindow& window) {
   if (!DisplayLost()) return false;
   window.AbortRun(RunAborted{2, "host_lost", "", "the X display went away"});
