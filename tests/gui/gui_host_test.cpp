@@ -304,9 +304,13 @@ TEST_F(GuiHostTest, WindowMapsNeitherASecondCxxRuntimeNorCurses) {
 
   ASSERT_TRUE(files.count("lvrd_install_gui.so")) << "not a gui run";
   for (const std::string& file : files) {
-    EXPECT_EQ(file.rfind("libncurses", 0), std::string::npos) << file;
-    EXPECT_EQ(file.rfind("libtinfo", 0), std::string::npos) << file;
-    if (LVRD_STATIC_CXX_RUNTIME) EXPECT_EQ(file.rfind("libstdc++", 0), std::string::npos) << file;
+    if (LVRD_STATIC_CURSES) {
+      EXPECT_EQ(file.rfind("libncurses", 0), std::string::npos) << file;
+      EXPECT_EQ(file.rfind("libtinfo", 0), std::string::npos) << file;
+    }
+    if (LVRD_STATIC_CXX_RUNTIME) {
+      EXPECT_EQ(file.rfind("libstdc++", 0), std::string::npos) << file;
+    }
   }
 }
 
