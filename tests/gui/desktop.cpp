@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include "tests/gui/gui_session.h"
+#include "tests/support/text_files.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -55,13 +55,6 @@ bool FocusesNewWindows(const std::string& display_name) {
   XDestroyWindow(display, probe);
   XCloseDisplay(display);
   return focused;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
 }
 
 // A desktop program's own corner: HOME and the XDG directories in `home`,
@@ -205,6 +198,6 @@ InputMethodServer::InputMethodServer(const std::string& display) {
   });
 }
 
-std::string InputMethodServer::Log() const { return ReadAll(home_.Path() + "/fcitx5.log"); }
+std::string InputMethodServer::Log() const { return lvrd::testing::ReadWholeFile(home_.Path() + "/fcitx5.log"); }
 
 }  // namespace lvrd::guitest

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "platform/window/resources.h"
+#include "tests/support/text_files.h"
 
 namespace lvrd::guitest {
 namespace {
@@ -48,6 +49,17 @@ void ApplyEnv(const std::map<std::string, std::string>& env) {
     else
       setenv(name.c_str(), value.c_str(), 1);
   }
+}
+
+// A client message of `type` about `window` (its decimal id), with no data yet.
+XEvent ClientMessageAbout(::Display* display, const std::string& window, const std::string& type) {
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::strtoul(window.c_str(), nullptr, 10);
+  event.xclient.message_type = XInternAtom(display, type.c_str(), False);
+  event.xclient.format = 32;
+  return event;
 }
 
 void RedirectTo(int fd, const std::string& path) {
@@ -186,10 +198,7 @@ InstallerSession::~InstallerSession() {
 }
 
 std::string InstallerSession::Read(const std::string& relative) const {
-  std::ifstream file(root_ + "/" + relative, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
+  return lvrd::testing::ReadWholeFile(root_ + "/" + relative);
 }
 
 void InstallerSession::Write(const std::string& relative, const std::string& content, bool executable) {
@@ -370,12 +379,7 @@ void InstallerSession::RightClick(const std::string& window, int x, int y) {
 void InstallerSession::CloseBox(const std::string& window) {
   ::Display* display = XOpenDisplay(display_.c_str());
   if (!display) return;
-  XEvent event;
-  std::memset(&event, 0, sizeof event);
-  event.xclient.type = ClientMessage;
-  event.xclient.window = std::strtoul(window.c_str(), nullptr, 10);
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
+  XEvent event = ClientMessageAbout(display, window, "WM_PROTOCOLS");
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
@@ -460,12 +464,7 @@ void InstallerSession::AskManager(const std::string& window, const std::string& 
                                   const std::vector<std::string>& data) {
   ::Display* display = XOpenDisplay(display_.c_str());
   if (!display) return;
-  XEvent event;
-  std::memset(&event, 0, sizeof event);
-  event.xclient.type = ClientMessage;
-  event.xclient.window = std::strtoul(window.c_str(), nullptr, 10);
-  event.xclient.message_type = XInternAtom(display, type.c_str(), False);
-  event.xclient.format = 32;
+  XEvent event = ClientMessageAbout(display, window, type);
   for (size_t i = 0; i < data.size() && i < 5; ++i) {
     bool number = !data[i].empty() && (std::isdigit(static_cast<unsigned char>(data[i][0])) || data[i][0] == '-');
     event.xclient.data.l[i] = number ? std::atol(data[i].c_str())
@@ -509,26 +508,16 @@ bool InstallerSession::Geometry(const std::string& window, WindowGeometry& geome
 }
 
 std::vector<std::string> InstallerSession::WindowsOfRun() const {
-  std::vector<std::string> windows;
-  if (pid_ <= 0) return windows;
+  if (pid_ <= 0) return {};
   std::string output;
   RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid_)}, ToolEnv(), &output);
-  std::stringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line))
-    if (!line.empty()) windows.push_back(line);
-  return windows;
+  return lvrd::testing::NonEmptyLines(output);
 }
 
 std::vector<std::string> InstallerSession::VisibleWindows(const std::string& name) const {
   std::string output;
   RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, ToolEnv(), &output);
-  std::vector<std::string> windows;
-  std::stringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line))
-    if (!line.empty()) windows.push_back(line);
-  return windows;
+  return lvrd::testing::NonEmptyLines(output);
 }
 
 PropertyWatch::PropertyWatch(const std::string& display, const std::string& window, const std::string& name) {

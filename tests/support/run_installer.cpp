@@ -12,34 +12,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/text_files.h"
 
 extern char** environ;
 
 namespace lvrd::testing {
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream stream(text);
-  std::string line;
-  while (std::getline(stream, line))
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-}  // namespace
 
 InstallerSandbox::InstallerSandbox() {
   std::string pattern = (fs::temp_directory_path() / "lvrd-test-XXXXXX").string();
@@ -65,7 +46,7 @@ void InstallerSandbox::WriteFile(const std::string& relative, const std::string&
   if (executable) fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
 }
 
-std::string InstallerSandbox::ReadFile(const std::string& relative) const { return Slurp(Path(relative)); }
+std::string InstallerSandbox::ReadFile(const std::string& relative) const { return ReadWholeFile(Path(relative)); }
 
 bool InstallerSandbox::Exists(const std::string& relative) const {
   std::error_code error;
@@ -163,9 +144,9 @@ InstallerRun InstallerSandbox::Finish(pid_t pid, int seconds) {
   while ((seconds == 0 || run.hung) && waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  run.stdout_text = Slurp(Path("stdout.txt"));
-  run.stderr_text = Slurp(Path("stderr.txt"));
-  run.transcript = Lines(Slurp(Path("transcript.jsonl")));
+  run.stdout_text = ReadWholeFile(Path("stdout.txt"));
+  run.stderr_text = ReadWholeFile(Path("stderr.txt"));
+  run.transcript = NonEmptyLines(ReadWholeFile(Path("transcript.jsonl")));
   // The records that frame every run, kept apart from its events.
   if (!run.transcript.empty() && run.transcript.front().rfind("{\"event\":\"start\"", 0) == 0) {
     run.start = run.transcript.front();
