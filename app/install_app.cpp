@@ -10,7 +10,8 @@ BOOL CInstallApp::InitInstance() {
   Enable3dControls();
   LoadStdProfileSettings(4);
 
-  CInstallDlg dialog;
+  m_outcome = InstallOutcome();
+  CInstallDlg dialog(m_outcome);
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;
@@ -24,4 +25,13 @@ BOOL CInstallApp::OnCmdMsg(UINT id) {
     return TRUE;
   }
   return CWinApp::OnCmdMsg(id);
+}
+
+lvrd::RunOutcome CInstallApp::Outcome() const {
+  lvrd::RunOutcome outcome;
+  outcome.succeeded = m_outcome.end == InstallEnd::kInstalled;
+  outcome.reason = EndCode(m_outcome.end);
+  outcome.cause = CauseCode(m_outcome.cause);
+  outcome.cause_words = CauseWords(m_outcome.cause);
+  return outcome;
 }

@@ -5,7 +5,8 @@
 #include "install/install_sequence.h"
 #include "res/resource.h"
 
-CInstallDlg::CInstallDlg(CWnd* parent) : CDialog(IDD_INSTALL_DIALOG, parent) {
+CInstallDlg::CInstallDlg(InstallOutcome& outcome, CWnd* parent)
+    : CDialog(IDD_INSTALL_DIALOG, parent), m_outcome(outcome) {
   m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
 }
 
@@ -52,11 +53,12 @@ HCURSOR CInstallDlg::OnQueryDragIcon() { return m_hIcon; }
 
 void CInstallDlg::OnOK() {
   CDialog::OnOK();
-  RunInstallSequence();
+  m_outcome.end = RunInstallSequence(m_outcome.cause);
 }
 
 void CInstallDlg::OnCancel() {
   CAbortNoticeDlg notice;
+  m_outcome.end = InstallEnd::kCancelled;
   CDialog::OnCancel();
   notice.DoModal();
 }

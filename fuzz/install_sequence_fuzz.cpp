@@ -68,9 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   lvrd::FakeFileService files;
   files.AddDirectory("C:\\existing");
   lvrd::RecordingCommandInterpreter batch(size > 1 && data[1] == 0xFF ? 1 : 0);
+  InstallCause cause = InstallCause::kNone;
+  InstallEnd end;
   {
     lvrd::ScopedSystemServices services({&drives, &language, &files, &batch, std::string("Z:\\usr\\lib")});
-    RunInstallSequence();
+    end = RunInstallSequence(cause);
   }
   lvrd::SetCurrentHost(nullptr);
 
@@ -82,5 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   if (files.MadeDirectories().empty() && !files.Files().empty()) std::abort();
   if (batch.Commands().size() > 1) std::abort();
+  // Installed means the batch ran and succeeded; a failed batch is its own cause.
+  if (end == InstallEnd::kInstalled && batch.Commands().size() != 1) std::abort();
+  if ((end == InstallEnd::kBatch && !batch.Commands().empty()) != (cause == InstallCause::kBatchFailed)) std::abort();
   return 0;
 }

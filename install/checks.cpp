@@ -27,8 +27,9 @@ void Inform(const CString& message) {
 
 }  // namespace
 
-int CheckLanguage() {
+int CheckLanguage(InstallCause& cause) {
   if (GetSystemDefaultLangID() == kJapanese) return 1;
+  cause = InstallCause::kNotJapanese;
   if (CautionAccepted(texts::kNeedJapanese)) return 1;
   CAbortNoticeDlg notice;
   notice.m_strMessage = texts::kCheckJapanese;
@@ -36,31 +37,37 @@ int CheckLanguage() {
   return 0;
 }
 
-int CheckDrive(LPCSTR root) {
+int CheckDrive(LPCSTR root, InstallCause& cause) {
   const CString drive = root;
   switch (GetDriveTypeA(root)) {
     case DRIVE_FIXED:
       return 1;
     case DRIVE_NO_ROOT_DIR:
+      cause = InstallCause::kDriveNotFound;
       Inform(drive + texts::kDriveNotRecognised);
       return 0;
     case DRIVE_REMOVABLE:
+      cause = InstallCause::kDriveRemovable;
       return CautionAccepted(drive + texts::kDriveRemovable) ? 1 : 0;
     case DRIVE_REMOTE:
+      cause = InstallCause::kDriveRemote;
       return CautionAccepted(drive + texts::kDriveRemote) ? 1 : 0;
     case DRIVE_CDROM:
+      cause = InstallCause::kDriveCdrom;
       return CautionAccepted(drive + texts::kDriveCdrom) ? 1 : 0;
     case DRIVE_RAMDISK:
+      cause = InstallCause::kDriveRamdisk;
       return CautionAccepted(drive + texts::kDriveRamDisk) ? 1 : 0;
     case DRIVE_UNKNOWN:
     default:
+      cause = InstallCause::kDriveUnknown;
       if (CautionAccepted(drive + texts::kDriveTypeUnknown)) return 1;
       Inform(drive + texts::kCheckDrive);
       return 0;
   }
 }
 
-int CheckDiskSpace(LPCSTR root, const int& required_kb) {
+int CheckDiskSpace(LPCSTR root, const int& required_kb, InstallCause& cause) {
   const CString drive = root;
   int figure = required_kb;
   const char* unit = texts::kUnitKilobytes;
@@ -75,6 +82,7 @@ int CheckDiskSpace(LPCSTR root, const int& required_kb) {
   if (!GetDiskFreeSpaceA(root, &sectors_per_cluster, &bytes_per_sector, &free_clusters,
                          &total_clusters)) {
     // No figures to compare: refuse, and say which drive to look at.
+    cause = InstallCause::kDiskSpace;
     Inform(drive + texts::kCheckDrive);
     return 0;
   }
@@ -82,6 +90,7 @@ int CheckDiskSpace(LPCSTR root, const int& required_kb) {
   std::uint64_t free_kb = static_cast<std::uint64_t>(free_clusters) * bytes_per_sector *
                           sectors_per_cluster / 1024;
   if (required_kb > 0 && static_cast<std::uint64_t>(required_kb) > free_kb) {
+    cause = InstallCause::kDiskSpace;
     CAbortNoticeDlg notice;
     notice.m_strMessage = drive + texts::kSpaceShort + figure_text + unit;
     notice.DoModal();

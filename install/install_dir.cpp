@@ -4,13 +4,15 @@
 #include "platform/system/system.h"
 #include "res/texts.h"
 
-int MakeInstallDir(CString path) {
+int MakeInstallDir(CString path, InstallCause& cause) {
   CCautionDlg caution;
   if (crt::_access(path.c_str(), 0) == 0) {
+    cause = InstallCause::kDirectoryExists;
     caution.m_strMessage = texts::kDirectoryExists;
     return caution.DoModal() == IDOK ? -1 : 0;
   }
   if (crt::_mkdir(path.c_str()) == 0) return 1;
+  cause = InstallCause::kDirectoryNotMade;
   caution.m_strMessage = texts::kDirectoryCannotBeMade;
   return caution.DoModal() == IDOK ? -1 : 0;
 }

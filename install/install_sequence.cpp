@@ -27,56 +27,52 @@ CString QuotedIfBlank(const CString& path) {
 
 }  // namespace
 
-void RunInstallSequence() {
+InstallEnd RunInstallSequence(InstallCause& cause) {
   CDirectoryDlg directory;
   CInfoDlg info;
   CAbortNoticeDlg abort_notice;
   CFinishDlg finish;
-  auto abandon = [&abort_notice](const char* reason) {
+  auto abandon = [&abort_notice](const char* reason, InstallEnd end) {
     abort_notice.m_strMessage = reason;
     abort_notice.DoModal();
+    return end;
   };
 
-  if (CheckLanguage() != 1) return;
+  if (CheckLanguage(cause) != 1) return InstallEnd::kLanguage;
 
   CString& install_path = directory.m_strDirectory;
   install_path = texts::kDefaultInstallPath;
   for (;;) {
-    if (directory.DoModal() != IDOK) {
-      abandon(texts::kReasonReleaseNotes);
-      return;
-    }
+    if (directory.DoModal() != IDOK) return abandon(texts::kReasonReleaseNotes, InstallEnd::kReleaseNotes);
     char drive_root[4];
     std::strncpy(drive_root, install_path.c_str(), 3);
     drive_root[3] = '\0';
 
     if (std::strlen(install_path.c_str()) > kMaxPathBytes) {
+      cause = InstallCause::kPathTooLong;
       info.m_strMessage = texts::kPathTooLong;
       info.DoModal();
       continue;
     }
-    if (CheckDrive(drive_root) == 0) continue;
-    if (CheckDiskSpace(drive_root, kRequiredKilobytes) != 1) continue;
-    int made = MakeInstallDir(install_path);
+    if (CheckDrive(drive_root, cause) == 0) continue;
+    if (CheckDiskSpace(drive_root, kRequiredKilobytes, cause) != 1) continue;
+    int made = MakeInstallDir(install_path, cause);
     if (made < 0) continue;
-    if (made == 0) {
-      abandon(texts::kReasonCheckDirectory);
-      return;
-    }
+    if (made == 0) return abandon(texts::kReasonCheckDirectory, InstallEnd::kInstallDirectory);
     break;
   }
 
   if (WriteEnvFile(install_path) == 0) {
-    abandon(texts::kReasonEnvFile);
-    return;
+    cause = InstallCause::kZelenvNotWritten;
+    return abandon(texts::kReasonEnvFile, InstallEnd::kZelenv);
   }
 
   char system_directory[256];
   UINT length = GetSystemDirectoryA(system_directory, sizeof system_directory);
   // Never run the batch with a directory we do not know.
   if (length == 0 || length >= sizeof system_directory) {
-    abandon(texts::kReasonBatchError);
-    return;
+    cause = InstallCause::kNoSystemDirectory;
+    return abandon(texts::kReasonBatchError, InstallEnd::kBatch);
   }
   const CString command =
       "copy_lvrd " + QuotedIfBlank(install_path) + "    " + QuotedIfBlank(system_directory);
@@ -86,19 +82,8 @@ void RunInstallSequence() {
 
   if (crt::system(command.c_str()) == 0) {
     finish.DoModal();
-    return;
+    return InstallEnd::kInstalled;
   }
-  abandon(texts::kReasonBatchError);
-}
-
-std::vector<lvrd::EndReason> InstallEndReasons() {
-  return {
-      {IDD_FINISHED, std::nullopt, "installed"},
-      {IDD_ABORT_NOTICE, std::string(), "cancelled"},
-      {IDD_ABORT_NOTICE, std::string(texts::kCheckJapanese), "language"},
-      {IDD_ABORT_NOTICE, std::string(texts::kReasonReleaseNotes), "release_notes"},
-      {IDD_ABORT_NOTICE, std::string(texts::kReasonCheckDirectory), "install_directory"},
-      {IDD_ABORT_NOTICE, std::string(texts::kReasonEnvFile), "zelenv"},
-      {IDD_ABORT_NOTICE, std::string(texts::kReasonBatchError), "batch"},
-  };
+  cause = InstallCause::kBatchFailed;
+  return abandon(texts::kReasonBatchError, InstallEnd::kBatch);
 }

@@ -3,12 +3,9 @@
 // finish dialog or the abort notice with its reason.
 #pragma once
 
-void RunInstallSequence();
+#include "install/install_outcome.h"
 
-#include <vector>
-
-#include "platform/framework/application.h"
-
-// How each end of the installation is named in the transcript's end record:
-// the finish dialog, and each abort notice by its reason.
-std::vector<lvrd::EndReason> InstallEndReasons();
+// Returns how the installation ended. `cause` is kept up to date as the
+// checks answer, before each dialog they show, so the caller still knows it
+// when a dialog ends the whole run (a host lost, an answer file mismatch).
+InstallEnd RunInstallSequence(InstallCause& cause);

@@ -105,32 +105,6 @@ std::string SameFileConflict(const std::vector<NamedFile>& files) {
   return {};
 }
 
-// Follows the dialogs shown: whether the run succeeded, and why it ended.
-class RunWatch : public RunObserver {
- public:
-  explicit RunWatch(const RunOptions& options) : options_(options), reason_(options.default_reason) {}
-
-  void DialogOpened(const DialogWindow& window) override {
-    if (window.Id() == options_.success_dialog && options_.success_dialog != 0) succeeded_ = true;
-    const ControlState* edit = window.EditBox();
-    std::string text = edit ? edit->text : std::string();
-    for (const EndReason& row : options_.end_reasons) {
-      if (row.idd == window.Id() && (!row.text || *row.text == text)) {
-        reason_ = row.reason;
-        break;
-      }
-    }
-  }
-
-  bool Succeeded() const { return succeeded_; }
-  const std::string& Reason() const { return reason_; }
-
- private:
-  const RunOptions& options_;
-  bool succeeded_ = false;
-  std::string reason_;
-};
-
 // Connects the command interpreter to the run: the host gives the terminal
 // to the child, the transcript gets its run line, and a signal the installer
 // was sent while the child ran ends the run once the child has ended.
@@ -147,7 +121,7 @@ class CommandLink : public CommandObserver {
     if (result.status != 0) notes_.push_back(utf8 + ": " + DescribeResult(result));
     if (result.interrupted_by != 0) {
       const char* name = sigabbrev_np(result.interrupted_by);
-      throw RunAborted{128 + result.interrupted_by, "interrupted", "",
+      throw RunAborted{128 + result.interrupted_by, "interrupted", {},
                        std::string("ended by SIG") + (name ? name : "?") + " after \"" + utf8 + "\" " +
                            DescribeResult(result)};
     }
@@ -187,6 +161,81 @@ void IgnoreBrokenPipes() {
 
 std::string OutputFailure(const char* what, const OutputFile& file) {
   return std::string("cannot write the ") + what + " " + file.Path() + ": " + std::strerror(file.Error());
+}
+
+// Everything that takes part in one run, connected when it starts and
+// disconnected when it goes, however the run ends.
+class RunContext {
+ public:
+  RunContext(Host& host, Transcript& transcript, Recorder* recorder)
+      : transcript_(transcript), recorder_(recorder), commands_(host, transcript) {
+    SetCurrentHost(&host);
+    AddRunObserver(&transcript_);
+    if (recorder_) AddRunObserver(recorder_);
+    SetCommandObserver(&commands_);
+    if (ChildConsole* console = host.CommandConsole()) console_ = std::make_unique<ConsoleLink>(*console);
+    SetChildOutputSink(console_.get());
+  }
+  ~RunContext() {
+    SetChildOutputSink(nullptr);
+    SetCommandObserver(nullptr);
+    if (recorder_) RemoveRunObserver(recorder_);
+    RemoveRunObserver(&transcript_);
+    SetCurrentHost(nullptr);
+  }
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  const std::vector<std::string>& CommandNotes() const { return commands_.Notes(); }
+
+ private:
+  Transcript& transcript_;
+  Recorder* recorder_;
+  CommandLink commands_;
+  std::unique_ptr<ConsoleLink> console_;
+};
+
+// How a run ended, as the end record and standard error tell it.
+struct RunEnd {
+  int status = 1;
+  std::string reason;
+  std::string cause;
+  std::string cause_words;
+  RecordFields fields;
+  std::string message;
+};
+
+// Runs the program with `host`; what it says of its end, or what cut it short.
+RunEnd RunProgram(CWinApp& app, Host& host, Transcript& transcript, Recorder* recorder,
+                  std::vector<std::string>& notes) {
+  RunEnd end;
+  {
+    RunContext context(host, transcript, recorder);
+    try {
+      // FALSE or not, there are no windows left for a message loop of the
+      // framework's own.
+      app.InitInstance();
+      app.ExitInstance();
+      RunOutcome outcome = app.Outcome();
+      end.status = outcome.succeeded ? 0 : 1;
+      end.reason = outcome.reason;
+    } catch (RunAborted& aborted) {
+      end.status = aborted.status;
+      end.reason = std::move(aborted.reason);
+      end.fields = std::move(aborted.fields);
+      end.message = std::move(aborted.message);
+    }
+    notes = context.CommandNotes();
+  }
+  host.RunEnded(end.status);
+  // Asked also after an abort: the checks made until then are what steered
+  // the run, whatever ended it.
+  RunOutcome outcome = app.Outcome();
+  if (end.status != 0) {
+    end.cause = outcome.cause;
+    end.cause_words = outcome.cause_words;
+  }
+  return end;
 }
 
 }  // namespace
@@ -248,70 +297,39 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
   transcript.RunStarted(options.version, chosen.host ? chosen.name : "answers");
   if (!chosen.host) {
     say(error.message);
-    transcript.RunEnded(error.status, error.reason, error.details);
+    transcript.RunEnded(error.status, error.reason, "", error.fields);
     transcript.Close();
     return error.status;
   }
 
   IgnoreBrokenPipes();
-  Host& host = *chosen.host;
-  SetCurrentHost(&host);
-  RunWatch watch(options);
-  AddRunObserver(&transcript);
-  if (!record_path.empty()) AddRunObserver(&recorder);
-  AddRunObserver(&watch);
-  CommandLink commands(host, transcript);
-  SetCommandObserver(&commands);
-  std::unique_ptr<ConsoleLink> console;
-  if (ChildConsole* host_console = host.CommandConsole()) console = std::make_unique<ConsoleLink>(*host_console);
-  SetChildOutputSink(console.get());
-
-  int status;
-  std::string reason, details, message;
-  try {
-    if (app->InitInstance()) {
-      // The program asked for a message loop; there are no windows left to
-      // run one for, so end as the framework would.
-    }
-    app->ExitInstance();
-    status = watch.Succeeded() ? 0 : 1;
-    reason = watch.Reason();
-  } catch (const RunAborted& aborted) {
-    status = aborted.status;
-    reason = aborted.reason;
-    details = aborted.details;
-    message = aborted.message;
-  }
-  host.RunEnded(status);
-  SetChildOutputSink(nullptr);
-  SetCommandObserver(nullptr);
-  RemoveRunObserver(&watch);
-  RemoveRunObserver(&recorder);
-  RemoveRunObserver(&transcript);
-  SetCurrentHost(nullptr);
+  std::vector<std::string> notes;
+  RunEnd end = RunProgram(*app, *chosen.host, transcript, record_path.empty() ? nullptr : &recorder, notes);
   chosen.host.reset();
 
-  for (const std::string& note : commands.Notes()) say(note);
-  if (!message.empty()) say(message);
+  for (const std::string& note : notes) say(note);
+  if (!end.message.empty()) say(end.message);
+  if (!end.cause.empty()) say("cause: " + end.cause + " (" + end.cause_words + ")");
 
   // The run's own outcome, said beside any output failure.
-  const std::string outcome = reason + ", status " + std::to_string(status);
+  const std::string outcome = end.reason + ", status " + std::to_string(end.status);
   recorder.Close();
   if (recorder.File().Error() != 0) {
     say(OutputFailure("record file", recorder.File()) + " (the run itself: " + outcome + ")");
-    details = ",\"file\":" + JsonString(record_path) + ",\"error\":" +
-              JsonString(ErrorName(recorder.File().Error())) + ",\"outcome\":" + JsonString(reason) +
-              ",\"outcome_status\":" + std::to_string(status);
-    reason = "output_error";
-    status = 74;
+    end.fields = {{"file", record_path},
+                  {"error", ErrorName(recorder.File().Error())},
+                  {"outcome", end.reason},
+                  {"outcome_status", static_cast<long long>(end.status)}};
+    end.reason = "output_error";
+    end.status = 74;
   }
-  transcript.RunEnded(status, reason, details);
+  transcript.RunEnded(end.status, end.reason, end.cause, end.fields);
   transcript.Close();
   if (transcript.File().Error() != 0) {
     say(OutputFailure("transcript", transcript.File()) + " (the run itself: " + outcome + ")");
-    status = 74;
+    end.status = 74;
   }
-  return status;
+  return end.status;
 }
 
 }  // namespace lvrd

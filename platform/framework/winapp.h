@@ -6,6 +6,21 @@
 
 #include "platform/framework/wnd.h"
 
+namespace lvrd {
+
+// How the program says its run ended, for the exit status (0 when it
+// succeeded, else 1) and the transcript's end record. `cause` names what in
+// the machine's state steered the run, if anything; `cause_words` says it in
+// English for standard error.
+struct RunOutcome {
+  bool succeeded = false;
+  std::string reason = "ended";
+  std::string cause;
+  std::string cause_words;
+};
+
+}  // namespace lvrd
+
 class CWinApp {
  public:
   // No name: the runner gives the program's file name.
@@ -17,6 +32,8 @@ class CWinApp {
   // FALSE ends the program without a message loop of the framework's own.
   virtual BOOL InitInstance();
   virtual int ExitInstance() { return 0; }
+  // Asked once the run is over, also when a host ended it early.
+  virtual lvrd::RunOutcome Outcome() const { return {}; }
 
   // Kept for the program's start-up; there are no 3D controls to turn on.
   BOOL Enable3dControls() { return TRUE; }

@@ -11,9 +11,12 @@
 // window. One host is chosen at start from a table of HostEntry.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "platform/window/window_types.h"
 
@@ -78,19 +81,27 @@ class Host {
 Host* CurrentHost();
 void SetCurrentHost(Host* host);
 
+// A member of the transcript's end record beyond status, reason and cause:
+// null, a number, or UTF-8 text.
+struct RecordField {
+  std::string name;
+  std::variant<std::nullptr_t, long long, std::string> value;
+};
+using RecordFields = std::vector<RecordField>;
+
 // Why a host could not start: for the user, the exit status and the
-// transcript's end record (`details` as in RunAborted).
+// transcript's end record.
 struct HostStartError {
   HostStartError() = default;
-  HostStartError(std::string message_, int status_, std::string reason_ = {}, std::string details_ = {})
-      : message(std::move(message_)), status(status_), reason(std::move(reason_)), details(std::move(details_)) {}
+  HostStartError(std::string message_, int status_, std::string reason_ = {}, RecordFields fields_ = {})
+      : message(std::move(message_)), status(status_), reason(std::move(reason_)), fields(std::move(fields_)) {}
 
   std::string message;
   int status = 2;
   // Set when the failure is the run's own end (a bad answer file), which
   // then goes to the transcript; empty for no host at all.
   std::string reason;
-  std::string details;
+  RecordFields fields;
 };
 
 // SDL-style: create() returns null (and says why) when the host cannot run.
@@ -102,13 +113,12 @@ struct HostEntry {
 // Thrown by a host (or by whatever connects the system to the run) that must
 // end the run at once: an answer file that does not match, a terminal that
 // vanished, a signal. The runner lets every dialog unwind and exits with
-// `status`; `reason` and `details` go to the transcript's end record
-// (`details`: further JSON members, each starting with a comma) and
+// `status`; `reason` and `fields` go to the transcript's end record and
 // `message`, when not empty, to standard error.
 struct RunAborted {
   int status;
   std::string reason;
-  std::string details;
+  RecordFields fields;
   std::string message;
 };
 

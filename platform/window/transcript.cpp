@@ -60,9 +60,20 @@ void Transcript::CommandRan(std::string_view command, int status, std::string_vi
   file_.WriteLine(line + "}");
 }
 
-void Transcript::RunEnded(int status, std::string_view reason, std::string_view extra) {
-  file_.WriteLine("{\"event\":\"end\",\"status\":" + std::to_string(status) +
-                  ",\"reason\":" + JsonString(reason) + std::string(extra) + "}");
+void Transcript::RunEnded(int status, std::string_view reason, std::string_view cause,
+                          const RecordFields& fields) {
+  std::string line = "{\"event\":\"end\",\"status\":" + std::to_string(status) + ",\"reason\":" + JsonString(reason);
+  if (!cause.empty()) line += ",\"cause\":" + JsonString(cause);
+  for (const RecordField& field : fields) {
+    line += "," + JsonString(field.name) + ":";
+    if (const auto* number = std::get_if<long long>(&field.value))
+      line += std::to_string(*number);
+    else if (const auto* text = std::get_if<std::string>(&field.value))
+      line += JsonString(*text);
+    else
+      line += "null";
+  }
+  file_.WriteLine(line + "}");
 }
 
 }  // namespace lvrd

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/window/host.h"
 #include "platform/window/output_file.h"
 #include "platform/window/run_observer.h"
 
@@ -22,8 +23,8 @@ class Transcript : public RunObserver {
   void RunStarted(std::string_view version, std::string_view host);
   // `error_name` names why a command could not start ("ENOENT"), else empty.
   void CommandRan(std::string_view command, int status, std::string_view error_name);
-  // `extra` is further members, each starting with a comma.
-  void RunEnded(int status, std::string_view reason, std::string_view extra);
+  // `cause` is left out when empty.
+  void RunEnded(int status, std::string_view reason, std::string_view cause, const RecordFields& fields);
 
   void DialogOpened(const DialogWindow& window) override;
   void DialogClosed(const DialogWindow& window) override;

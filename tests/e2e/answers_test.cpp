@@ -190,11 +190,12 @@ TEST(Answers, EveryEndIsExplainedInTheEndRecord) {
       {"installed", "102 ok\n105 ok\n132 ok\n106 ok\n", {}, 0, R"({"event":"end","status":0,"reason":"installed"})"},
       {"cancelled", "102 cancel\n130 ok\n", {}, 0, R"({"event":"end","status":1,"reason":"cancelled"})"},
       {"language", "102 ok\n131 cancel\n130 ok\n", {{"LC_ALL", "en_US.UTF-8"}}, 0,
-       R"({"event":"end","status":1,"reason":"language"})"},
+       R"({"event":"end","status":1,"reason":"language","cause":"not_japanese"})"},
       {"release notes", "102 ok\n105 cancel\n130 ok\n", {}, 0, R"({"event":"end","status":1,"reason":"release_notes"})"},
-      {"batch", "102 ok\n105 ok\n132 ok\n130 ok\n", {}, 3, R"({"event":"end","status":1,"reason":"batch"})"},
+      {"batch", "102 ok\n105 ok\n132 ok\n130 ok\n", {}, 3, R"({"event":"end","status":1,"reason":"batch","cause":"batch_failed"})"},
       {"mismatch", "102 ok\n105 ok\n", {{"LC_ALL", "en_US.UTF-8"}}, 0,
-       R"({"event":"end","status":65,"reason":"answers_mismatch","line":2,"expected":105,"shown":131,)"
+       R"({"event":"end","status":65,"reason":"answers_mismatch","cause":"not_japanese","line":2,"expected":105,)"
+       R"("shown":131,)"
        R"("caption":"注意！","text":"Ｌｕｍｉｖａｒｄは日本語環境が必要です。日本語ＯＳですか？"})"},
       {"after the last line", "102 ok\n", {}, 0,
        R"({"event":"end","status":65,"reason":"answers_mismatch","line":2,"expected":null,"shown":105,)"

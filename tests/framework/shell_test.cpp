@@ -51,7 +51,8 @@ MenuSeen ShowWelcomeAndReadMenu(ScriptedHost& host) {
     w.PressEscape();
   });
   host.ThenOk(IDD_ABORT_NOTICE);
-  CInstallDlg dialog;
+  InstallOutcome outcome;
+  CInstallDlg dialog(outcome);
   dialog.DoModal();
   return seen;
 }
@@ -81,7 +82,8 @@ TEST(Shell, SystemCommandsInTheAboutRangeOpenTheAboutBox) {
     w.PushButton(IDCANCEL);
   });
   host.ThenOk(IDD_ABOUTBOX).ThenEscape(IDD_ABOUTBOX).ThenClose(IDD_ABOUTBOX).ThenOk(IDD_ABORT_NOTICE);
-  CInstallDlg dialog;
+  InstallOutcome outcome;
+  CInstallDlg dialog(outcome);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(host.ShownIds(), (std::vector<int>{102, 100, 100, 100, 130}));
   EXPECT_TRUE(host.ScriptFinished());
@@ -93,7 +95,8 @@ TEST(Shell, CancelShowsTheEmptyAbortNoticeOnce) {
     ScopedHost scope(host, res::InstallerResources());
     host.Then(IDD_INSTALL_DIALOG, [cancel](DialogWindow& w) { (w.*cancel)(); });
     host.ThenOk(IDD_ABORT_NOTICE);
-    CInstallDlg dialog;
+    InstallOutcome outcome;
+  CInstallDlg dialog(outcome);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     ASSERT_EQ(host.ShownIds(), (std::vector<int>{102, 130}));
     EXPECT_EQ(host.Shown()[1].text, "");
@@ -116,6 +119,7 @@ class RecordingContext : public lvrd::DeviceContext {
 // Records the messages the welcome dialog sends itself.
 class WatchedInstallDlg : public CInstallDlg {
  public:
+  explicit WatchedInstallDlg(InstallOutcome& outcome) : CInstallDlg(outcome) {}
   std::vector<std::pair<UINT, WPARAM>> messages;
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
     messages.emplace_back(message, wparam);
@@ -138,7 +142,8 @@ TEST(Shell, IconicWelcomePaintsItsIconCentred) {
     host.client_rect = RECT{0, 0, row.width, row.height};
     ScopedHost scope(host, res::InstallerResources());
     RecordingContext restored, minimised;
-    WatchedInstallDlg dialog;
+    InstallOutcome outcome;
+    WatchedInstallDlg dialog(outcome);
     HICON drag_icon = nullptr;
     host.Then(IDD_INSTALL_DIALOG, [&](DialogWindow& w) {
       w.Paint(restored);
@@ -189,7 +194,8 @@ TEST(Shell, HelpCommandIsHandledAndDoesNothing) {
     w.PushButton(IDCANCEL);
   });
   host.ThenOk(IDD_ABORT_NOTICE);
-  CInstallDlg dialog;
+  InstallOutcome outcome;
+  CInstallDlg dialog(outcome);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 

@@ -49,13 +49,16 @@ TEST_F(ChecksTest, Language) {
     std::vector<Reply> replies;  // to the caution, then the abort notice
     int result;
     std::vector<int> dialogs;
+    InstallCause cause;
   };
+  const InstallCause none = InstallCause::kNone, not_japanese = InstallCause::kNotJapanese;
   const Row rows[] = {
-      {0x0411, {}, 1, {}},
-      {0x0409, {Reply::Ok}, 1, {131}},
-      {0x0409, {Reply::Cancel, Reply::Ok}, 0, {131, 130}},
-      {0x0000, {Reply::Escape, Reply::Close}, 0, {131, 130}},
-      {0x0811, {Reply::Close, Reply::Ok}, 0, {131, 130}},  // Japanese, another sub-language
+      {0x0411, {}, 1, {}, none},
+      // Accepted, it still steered the run: a later stop counts it.
+      {0x0409, {Reply::Ok}, 1, {131}, not_japanese},
+      {0x0409, {Reply::Cancel, Reply::Ok}, 0, {131, 130}, not_japanese},
+      {0x0000, {Reply::Escape, Reply::Close}, 0, {131, 130}, not_japanese},
+      {0x0811, {Reply::Close, Reply::Ok}, 0, {131, 130}, not_japanese},  // Japanese, another sub-language
   };
   for (const Row& row : rows) {
     ScriptedHost local;
@@ -63,7 +66,9 @@ TEST_F(ChecksTest, Language) {
     language.SetLanguage(row.language);
     if (!row.replies.empty()) Answer(local, 131, row.replies[0]);
     if (row.replies.size() > 1) Answer(local, 130, row.replies[1]);
-    EXPECT_EQ(CheckLanguage(), row.result) << std::hex << row.language;
+    InstallCause cause = InstallCause::kNone;
+    EXPECT_EQ(CheckLanguage(cause), row.result) << std::hex << row.language;
+    EXPECT_EQ(cause, row.cause) << std::hex << row.language;
     EXPECT_EQ(local.ShownIds(), row.dialogs);
     if (!row.dialogs.empty()) {
       EXPECT_EQ(local.Shown()[0].text, "Ｌｕｍｉｖａｒｄは日本語環境が必要です。日本語ＯＳですか？");
@@ -82,6 +87,15 @@ TEST_F(ChecksTest, DriveTypes) {
     std::vector<std::pair<int, std::string>> shown;
   };
   const std::string d = "D:\\";
+  const std::pair<UINT, InstallCause> causes[] = {
+      {DRIVE_FIXED, InstallCause::kNone},
+      {DRIVE_NO_ROOT_DIR, InstallCause::kDriveNotFound},
+      {DRIVE_UNKNOWN, InstallCause::kDriveUnknown},
+      {DRIVE_REMOVABLE, InstallCause::kDriveRemovable},
+      {DRIVE_REMOTE, InstallCause::kDriveRemote},
+      {DRIVE_CDROM, InstallCause::kDriveCdrom},
+      {DRIVE_RAMDISK, InstallCause::kDriveRamdisk},
+  };
   const Row rows[] = {
       {DRIVE_FIXED, {}, 1, {}},
       {DRIVE_NO_ROOT_DIR, {Reply::Ok}, 0,
@@ -105,7 +119,13 @@ TEST_F(ChecksTest, DriveTypes) {
     std::vector<int> ids;
     for (const auto& [idd, text] : row.shown) ids.push_back(idd);
     for (size_t i = 0; i < row.replies.size(); ++i) Answer(local, ids[i], row.replies[i]);
-    EXPECT_EQ(CheckDrive("D:\\"), row.result) << row.type;
+    InstallCause cause = InstallCause::kNone;
+    EXPECT_EQ(CheckDrive("D:\\", cause), row.result) << row.type;
+    for (const auto& [type, expected] : causes) {
+      if (type == row.type) {
+        EXPECT_EQ(cause, expected) << row.type;
+      }
+    }
     std::vector<std::pair<int, std::string>> shown;
     for (const auto& dialog : local.Shown()) shown.emplace_back(dialog.idd, dialog.text);
     EXPECT_EQ(shown, row.shown) << row.type;
@@ -136,7 +156,9 @@ TEST_F(ChecksTest, FreeSpace) {
     ScopedHost local_scope(local, res::InstallerResources());
     drives.SetDrive('C', DRIVE_FIXED, lvrd::FakeDriveService::FiguresForFreeBytes(row.free_bytes));
     if (!row.notice.empty()) local.ThenOk(130);
-    EXPECT_EQ(CheckDiskSpace("C:\\", row.required_kb), row.result) << row.free_bytes;
+    InstallCause cause = InstallCause::kNone;
+    EXPECT_EQ(CheckDiskSpace("C:\\", row.required_kb, cause), row.result) << row.free_bytes;
+    EXPECT_EQ(cause, row.result ? InstallCause::kNone : InstallCause::kDiskSpace) << row.free_bytes;
     if (row.notice.empty()) {
       EXPECT_TRUE(local.Shown().empty());
     } else {
@@ -149,7 +171,9 @@ TEST_F(ChecksTest, FreeSpace) {
 TEST_F(ChecksTest, FreeSpaceQueryFailureRefusesWithAnAdvice) {
   drives.SetDrive('C', DRIVE_FIXED);  // no figures: the query fails
   host.ThenOk(132);
-  EXPECT_EQ(CheckDiskSpace("C:\\", 50000), 0);
+  InstallCause cause = InstallCause::kNone;
+  EXPECT_EQ(CheckDiskSpace("C:\\", 50000, cause), 0);
+  EXPECT_EQ(cause, InstallCause::kDiskSpace);
   EXPECT_EQ(Shown(), (std::vector<std::pair<int, std::string>>{{132, "C:\\ドライブを確認してください"}}));
 }
 
@@ -161,7 +185,9 @@ TEST_F(ChecksTest, RootComesFirstEvenWhenItIsNoDriveLetter) {
     shown = w.ControlText(1000);
     w.PressEnter();
   });
-  EXPECT_EQ(CheckDrive(root.c_str()), 0);
+  InstallCause cause = InstallCause::kNone;
+  EXPECT_EQ(CheckDrive(root.c_str(), cause), 0);
+  EXPECT_EQ(cause, InstallCause::kDriveNotFound);
   EXPECT_EQ(shown, root + lvrd::text::Utf8ToCp932(
                               "ドライブは認識できません。ドライブを含む絶対パスで指定していますか？"));
 }

@@ -43,14 +43,16 @@ class InstallDirTest : public ::testing::Test {
 };
 
 TEST_F(InstallDirTest, MakesOneNewDirectoryWithoutAsking) {
-  EXPECT_EQ(MakeInstallDir("C:\\Lumivard"), 1);
+  InstallCause cause = InstallCause::kNone;
+  EXPECT_EQ(MakeInstallDir("C:\\Lumivard", cause), 1);
+  EXPECT_EQ(cause, InstallCause::kNone);
   EXPECT_TRUE(fs::is_directory(C("Lumivard")));
   EXPECT_TRUE(host.Shown().empty());
   // Splitting comes after decoding: 表 ends in 0x5C and is no separator.
-  EXPECT_EQ(MakeInstallDir(Utf8ToCp932("C:\\表示")), 1);
+  EXPECT_EQ(MakeInstallDir(Utf8ToCp932("C:\\表示"), cause), 1);
   EXPECT_TRUE(fs::is_directory(C("表示")));
   // `..` never climbs above the drive.
-  EXPECT_EQ(MakeInstallDir("C:\\..\\..\\etc"), 1);
+  EXPECT_EQ(MakeInstallDir("C:\\..\\..\\etc", cause), 1);
   EXPECT_TRUE(fs::is_directory(C("etc")));
 }
 
@@ -84,7 +86,10 @@ TEST_F(InstallDirTest, CautionsAndTheirAnswers) {
       ScriptedHost local;
       ScopedHost local_scope(local, res::InstallerResources());
       answer.play(local);
-      EXPECT_EQ(MakeInstallDir(row.path), answer.result) << row.path;
+      InstallCause cause = InstallCause::kNone;
+      EXPECT_EQ(MakeInstallDir(row.path, cause), answer.result) << row.path;
+      EXPECT_EQ(cause, row.text == kExists ? InstallCause::kDirectoryExists : InstallCause::kDirectoryNotMade)
+          << row.path;
       ASSERT_EQ(local.Shown().size(), 1u);
       EXPECT_EQ(local.Shown()[0].text, row.text) << row.path;
     }
@@ -98,7 +103,8 @@ TEST_F(InstallDirTest, ReadOnlyParent) {
   chmod(C("locked").c_str(), 0555);
   bool writable = access(C("locked").c_str(), W_OK) == 0;  // root writes anyway
   host.ThenOk(131);
-  int result = MakeInstallDir("C:\\locked\\app");
+  InstallCause cause = InstallCause::kNone;
+  int result = MakeInstallDir("C:\\locked\\app", cause);
   chmod(C("locked").c_str(), 0755);
   if (writable) {
     EXPECT_EQ(result, 1);
@@ -114,7 +120,8 @@ TEST_F(InstallDirTest, ReadOnlyParent) {
   ScriptedHost local;
   ScopedHost local_scope(local, res::InstallerResources());
   local.ThenCancel(131);
-  EXPECT_EQ(MakeInstallDir("C:\\locked\\app"), 0);
+  EXPECT_EQ(MakeInstallDir("C:\\locked\\app", cause), 0);
+  EXPECT_EQ(cause, InstallCause::kDirectoryNotMade);
   EXPECT_EQ(local.Shown()[0].text, kCannot);
   EXPECT_TRUE(files.MadeDirectories().empty());
 }

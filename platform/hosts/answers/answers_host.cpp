@@ -9,7 +9,6 @@
 
 #include "platform/text/cp932.h"
 #include "platform/window/dialog_window.h"
-#include "platform/window/transcript.h"
 
 namespace lvrd {
 
@@ -58,13 +57,12 @@ std::unique_ptr<Host> AnswersHost::Create(HostStartError& error) {
   int read = ReadAtMost(path, kMaxAnswerFileBytes, content);
   if (read < 0) {
     std::string why = std::strerror(errno);
-    error = {"cannot read the answer file " + path + ": " + why, 66, "answers_unreadable",
-             ",\"message\":" + JsonString(why)};
+    error = {"cannot read the answer file " + path + ": " + why, 66, "answers_unreadable", {{"message", why}}};
     return nullptr;
   }
   if (read > 0) {
     error = {path + ": the answer file is larger than 1 MiB", 64, "answers_malformed",
-             ",\"message\":\"larger than 1 MiB\""};
+             {{"message", std::string("larger than 1 MiB")}}};
     return nullptr;
   }
   const ResourceModule* resources = CurrentResources();
@@ -73,8 +71,7 @@ std::unique_ptr<Host> AnswersHost::Create(HostStartError& error) {
   if (parsed.error) {
     error = {path + ":" + std::to_string(parsed.error->line_number) + ": " + parsed.error->message, 64,
              "answers_malformed",
-             ",\"line\":" + std::to_string(parsed.error->line_number) +
-                 ",\"message\":" + JsonString(parsed.error->message)};
+             {{"line", static_cast<long long>(parsed.error->line_number)}, {"message", parsed.error->message}}};
     return nullptr;
   }
   return std::make_unique<AnswersHost>(path, std::move(parsed.answers));
@@ -105,19 +102,20 @@ void AnswersHost::Mismatch(const DialogWindow& window) {
   std::string text = edit ? window.ControlTextUtf8(edit->control->id) : std::string();
   std::string shown = std::to_string(window.Id()) + " " + caption + (text.empty() ? "" : " " + text);
 
-  RunAborted aborted{65, "answers_mismatch", ",\"line\":" + std::to_string(line), ""};
+  RunAborted aborted{65, "answers_mismatch", {{"line", static_cast<long long>(line)}}, ""};
   if (after_last) {
-    aborted.details += ",\"expected\":null";
+    aborted.fields.push_back({"expected", nullptr});
     aborted.message = path_ + ":" + std::to_string(line) + ": dialog " + std::to_string(window.Id()) +
                       " was shown after the last answer (expected: no more dialogs, shown: " + shown + ")";
   } else {
-    aborted.details += ",\"expected\":" + std::to_string(answers_[next_].idd);
+    aborted.fields.push_back({"expected", static_cast<long long>(answers_[next_].idd)});
     aborted.message = path_ + ":" + std::to_string(line) + ": expected dialog " +
                       std::to_string(answers_[next_].idd) + ", but dialog " + std::to_string(window.Id()) +
                       " was shown: " + shown;
   }
-  aborted.details += ",\"shown\":" + std::to_string(window.Id()) + ",\"caption\":" + JsonString(caption);
-  if (edit) aborted.details += ",\"text\":" + JsonString(text);
+  aborted.fields.push_back({"shown", static_cast<long long>(window.Id())});
+  aborted.fields.push_back({"caption", caption});
+  if (edit) aborted.fields.push_back({"text", text});
   throw aborted;
 }
 

@@ -130,7 +130,7 @@ ConsoleIo::Read ConsoleHost::Ask(const std::string& prompt, std::string& line) {
   if (read == ConsoleIo::Read::kInterrupted) {
     int signal_number = io_.TakeSignal();
     if (signal_number == SIGTERM || signal_number == SIGHUP)
-      throw RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", "", ""};
+      throw RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", {}, ""};
   }
   if (read == ConsoleIo::Read::kTooLong)
     io_.Write("入力が長すぎます（" + std::to_string(ConsoleIo::kMaxLine) + " バイトまで）。\n");
@@ -239,7 +239,7 @@ void ConsoleHost::RunModal(DialogWindow& window) {
   while (!window.HasEnded()) {
     // Input that has ended and a dialog that the close box does not end
     // would ask forever.
-    if (ends_in_a_row_ > 3) throw RunAborted{2, "host_lost", "", "standard input ended"};
+    if (ends_in_a_row_ > 3) throw RunAborted{2, "host_lost", {}, "standard input ended"};
     int shown_before = dialogs_shown_;
     if (window.IsIconic()) {
       std::string line;

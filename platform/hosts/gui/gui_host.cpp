@@ -93,7 +93,7 @@ GuiHost::~GuiHost() {
 // throws once RunModal has returned.
 bool GuiHost::EndIfDisplayLost(DialogWindow& window) {
   if (!DisplayLost()) return false;
-  window.AbortRun(RunAborted{2, "host_lost", "", "the X display went away"});
+  window.AbortRun(RunAborted{2, "host_lost", {}, "the X display went away"});
   return true;
 }
 
