@@ -1,5 +1,6 @@
 #include "platform/framework/application.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,29 +82,71 @@ ChosenHost ChooseHost(const RunOptions& options, HostStartError& error) {
   return {};
 }
 
-struct NamedFile {
-  const char* variable;
-  std::string path;
-};
+// The run's own files, opened and compared before anything is written: two
+// that are one file would read what the run is writing, or overwrite each
+// other. Compared by what was opened, so names that differ (`t`, `./t`, a
+// link) and files that did not exist yet are caught alike.
+class RunFiles {
+ public:
+  RunFiles(std::string answers, std::string transcript, std::string record)
+      : answers_(std::move(answers)), transcript_path_(std::move(transcript)), record_path_(std::move(record)) {}
 
-// Two of the run's files that are one file would read what the run is
-// writing, or overwrite each other: refused before anything is touched.
-std::string SameFileConflict(const std::vector<NamedFile>& files) {
-  for (size_t i = 0; i < files.size(); ++i) {
-    for (size_t j = i + 1; j < files.size(); ++j) {
-      const NamedFile& a = files[i];
-      const NamedFile& b = files[j];
-      if (a.path.empty() || b.path.empty()) continue;
-      struct stat sa, sb;
-      bool same = a.path == b.path || (stat(a.path.c_str(), &sa) == 0 && stat(b.path.c_str(), &sb) == 0 &&
-                                       sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
-      if (same)
-        return std::string(a.variable) + " and " + b.variable + " name the same file (" + b.path +
-               "); nothing was read or written";
+  // Empty when the run may go ahead; else why not, with everything left as
+  // it was found.
+  std::string Open() {
+    if (!transcript_path_.empty() && !transcript.Open(transcript_path_))
+      return "cannot open the transcript " + transcript_path_ + ": " + std::strerror(errno);
+    if (!record_path_.empty() && !recorder.Open(record_path_)) {
+      std::string why = "cannot open the record file " + record_path_ + ": " + std::strerror(errno);
+      Discard();
+      return why;
     }
+    if (std::string conflict = Conflict(); !conflict.empty()) {
+      Discard();
+      return conflict;
+    }
+    if (!transcript.File().TryLock()) {
+      recorder.File().Discard();
+      transcript.File().Close();
+      return "LVRD_TRANSCRIPT " + transcript_path_ + " is held by another run still going; nothing was written";
+    }
+    return {};
   }
-  return {};
-}
+
+  // The run will not go ahead after all: files this run created go away.
+  void Discard() {
+    recorder.File().Discard();
+    transcript.File().Discard();
+  }
+
+  bool Recording() const { return !record_path_.empty(); }
+  const std::string& RecordPath() const { return record_path_; }
+
+  Transcript transcript;
+  Recorder recorder;
+
+ private:
+  std::string Conflict() {
+    const std::string names = "; nothing was read or written";
+    if (transcript.File().IsOpen() && recorder.File().IsOpen() && transcript.File().SameFileAs(recorder.File()))
+      return "LVRD_TRANSCRIPT and LVRD_RECORD name the same file (" + record_path_ + ")" + names;
+    if (answers_.empty()) return {};
+    // Opened only to compare: O_NONBLOCK, as a FIFO must not hold the start.
+    int fd = open(answers_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {};
+    std::string conflict;
+    if (transcript.File().SameFileAs(fd))
+      conflict = "LVRD_ANSWERS and LVRD_TRANSCRIPT name the same file (" + transcript_path_ + ")" + names;
+    else if (recorder.File().SameFileAs(fd))
+      conflict = "LVRD_ANSWERS and LVRD_RECORD name the same file (" + record_path_ + ")" + names;
+    close(fd);
+    return conflict;
+  }
+
+  std::string answers_;
+  std::string transcript_path_;
+  std::string record_path_;
+};
 
 // Connects the command interpreter to the run: the host gives the terminal
 // to the child, the transcript gets its run line, and a signal the installer
@@ -256,16 +299,6 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
   if (app->m_pszAppName.empty()) app->m_pszAppName = program;
   SetCurrentResources(options.resources);
 
-  const std::string answers_path = EnvironmentVariable("LVRD_ANSWERS");
-  const std::string transcript_path = EnvironmentVariable("LVRD_TRANSCRIPT");
-  const std::string record_path = EnvironmentVariable("LVRD_RECORD");
-  std::string conflict = SameFileConflict(
-      {{"LVRD_ANSWERS", answers_path}, {"LVRD_TRANSCRIPT", transcript_path}, {"LVRD_RECORD", record_path}});
-  if (!conflict.empty()) {
-    say(conflict);
-    return 2;
-  }
-
   // Without the converters every Japanese text would turn into '?'s.
   std::string why;
   if (!text::ConvertersAvailable(why)) {
@@ -273,38 +306,38 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
     return 2;
   }
 
+  RunFiles files(EnvironmentVariable("LVRD_ANSWERS"), EnvironmentVariable("LVRD_TRANSCRIPT"),
+                 EnvironmentVariable("LVRD_RECORD"));
+  if (std::string refused = files.Open(); !refused.empty()) {
+    say(refused);
+    return 2;
+  }
+
   InstallRealSystemServices();
 
-  // The answer file is read whole while choosing the host, before any output
-  // file is opened.
+  // The answer file is read whole while choosing the host.
   HostStartError error;
   ChosenHost chosen = ChooseHost(options, error);
-
   if (!chosen.host && error.reason.empty()) {
+    files.Discard();
     say(error.message);
     return error.status;
   }
-  Transcript transcript;
-  if (!transcript_path.empty() && !transcript.Open(transcript_path)) {
-    say("cannot open the transcript " + transcript_path + ": " + std::strerror(errno));
-    return 2;
-  }
-  Recorder recorder;
-  if (chosen.host && !record_path.empty() && !recorder.Open(record_path)) {
-    say("cannot open the record file " + record_path + ": " + std::strerror(errno));
-    return 2;
-  }
-  transcript.RunStarted(options.version, chosen.host ? chosen.name : "answers");
+  Transcript& transcript = files.transcript;
+  transcript.RunStarted(options.version, chosen.host ? chosen.name : "answers", static_cast<long>(getpid()));
   if (!chosen.host) {
+    files.recorder.File().Discard();
     say(error.message);
     transcript.RunEnded(error.status, error.reason, "", error.fields);
     transcript.Close();
     return error.status;
   }
+  Recorder* recorder = files.Recording() ? &files.recorder : nullptr;
+  if (recorder) recorder->Begin();
 
   IgnoreBrokenPipes();
   std::vector<std::string> notes;
-  RunEnd end = RunProgram(*app, *chosen.host, transcript, record_path.empty() ? nullptr : &recorder, notes);
+  RunEnd end = RunProgram(*app, *chosen.host, transcript, recorder, notes);
   chosen.host.reset();
 
   for (const std::string& note : notes) say(note);
@@ -313,11 +346,11 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
 
   // The run's own outcome, said beside any output failure.
   const std::string outcome = end.reason + ", status " + std::to_string(end.status);
-  recorder.Close();
-  if (recorder.File().Error() != 0) {
-    say(OutputFailure("record file", recorder.File()) + " (the run itself: " + outcome + ")");
-    end.fields = {{"file", record_path},
-                  {"error", ErrorName(recorder.File().Error())},
+  if (recorder) recorder->Close();
+  if (recorder && recorder->File().Error() != 0) {
+    say(OutputFailure("record file", recorder->File()) + " (the run itself: " + outcome + ")");
+    end.fields = {{"file", files.RecordPath()},
+                  {"error", ErrorName(recorder->File().Error())},
                   {"outcome", end.reason},
                   {"outcome_status", static_cast<long long>(end.status)}};
     end.reason = "output_error";

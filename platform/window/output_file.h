@@ -2,7 +2,14 @@
 // each in one write, so a run that ends abruptly leaves no partial line.
 // The first failed write or close is kept, with its errno, for the report
 // at the end; nothing is written after it.
+//
+// Opening never empties the file: the runner first compares what it opened
+// with the run's other files and takes the transcript's lock, and only a run
+// that goes ahead empties it (Begin). A run refused before then leaves the
+// file as it found it (Discard).
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <string_view>
@@ -16,9 +23,23 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Truncates or creates `path`, close-on-exec. A FIFO with no reader fails
-  // (ENXIO) rather than blocking. False with errno set when it cannot.
+  // Opens or creates `path` for writing, close-on-exec, keeping what it
+  // holds. A FIFO with no reader fails (ENXIO) rather than blocking. False
+  // with errno set when it cannot.
   bool Open(const std::string& path);
+  bool IsOpen() const { return fd_ >= 0; }
+  // Whether `other` or the file open as `fd` is the very file this one is.
+  bool SameFileAs(const OutputFile& other) const;
+  bool SameFileAs(int fd) const;
+  // Takes an exclusive flock on a regular file without waiting; false when
+  // another process holds it. Devices and FIFOs are shared by nature
+  // (/dev/null, a terminal) and are never locked.
+  bool TryLock();
+  // Empties a regular file, for a run that goes ahead.
+  void Begin();
+  // Closes without writing; removes the file when Open created it.
+  void Discard();
+
   // False when the file was never opened or has failed.
   bool IsWritable() const { return fd_ >= 0 && error_ == 0; }
   void WriteLine(std::string_view line);
@@ -33,6 +54,7 @@ class OutputFile {
   std::string path_;
   int fd_ = -1;
   int error_ = 0;
+  bool created_ = false;
 };
 
 }  // namespace lvrd

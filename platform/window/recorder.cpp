@@ -4,10 +4,9 @@
 
 namespace lvrd {
 
-bool Recorder::Open(const std::string& path) {
-  if (!file_.Open(path)) return false;
+void Recorder::Begin() {
+  file_.Begin();
   file_.WriteLine("# Recorded by lvrd_install; replay with LVRD_ANSWERS=FILE.");
-  return true;
 }
 
 void Recorder::Answered(const DialogWindow& window, std::string_view action) {

@@ -12,8 +12,10 @@ namespace lvrd {
 
 class Recorder : public RunObserver {
  public:
-  // Truncates and writes a heading comment; false (errno set) when it cannot.
-  bool Open(const std::string& path);
+  // Opens without emptying; false (errno set) when it cannot.
+  bool Open(const std::string& path) { return file_.Open(path); }
+  // Empties it and writes a heading comment: the run goes ahead.
+  void Begin();
   void Close() { file_.Close(); }
   OutputFile& File() { return file_; }
 

@@ -31,13 +31,15 @@ std::string JsonString(std::string_view utf8) {
   return out;
 }
 
-void Transcript::RunStarted(std::string_view version, std::string_view host) {
+void Transcript::RunStarted(std::string_view version, std::string_view host, long pid) {
+  file_.Begin();
   char time_text[32] = "";
   std::time_t now = std::time(nullptr);
   struct tm utc;
   if (gmtime_r(&now, &utc)) std::strftime(time_text, sizeof time_text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   file_.WriteLine("{\"event\":\"start\",\"version\":" + JsonString(version) +
-                  ",\"host\":" + JsonString(host) + ",\"time\":" + JsonString(time_text) + "}");
+                  ",\"host\":" + JsonString(host) + ",\"time\":" + JsonString(time_text) +
+                  ",\"pid\":" + std::to_string(pid) + "}");
 }
 
 void Transcript::DialogOpened(const DialogWindow& window) {

@@ -19,8 +19,8 @@ class Transcript : public RunObserver {
   void Close() { file_.Close(); }
   OutputFile& File() { return file_; }
 
-  // Texts are UTF-8.
-  void RunStarted(std::string_view version, std::string_view host);
+  // Texts are UTF-8. Empties the file first: the run goes ahead.
+  void RunStarted(std::string_view version, std::string_view host, long pid);
   // `error_name` names why a command could not start ("ENOENT"), else empty.
   void CommandRan(std::string_view command, int status, std::string_view error_name);
   // `cause` is left out when empty.

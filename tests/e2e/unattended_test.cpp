@@ -25,11 +25,12 @@ using lvrd::testing::TmpfsMount;
 const char kInstall[] = "102 ok\n105 ok\n132 ok\n106 ok\n";
 
 // Any two of the three files that are one file end the run at start, and
-// every file is left as it was: the admin's only answer file survives.
+// every file is left as it was: the admin's only answer file survives, and
+// a file that did not exist before does not exist after.
 TEST(Unattended, SameFileTwiceIsRefusedAndNothingIsTouched) {
   struct Row {
     const char* name;
-    std::map<std::string, std::string> env;  // "@" is the sandbox root
+    std::map<std::string, std::string> env;  // "@" is the sandbox root, else relative to it
   };
   const Row rows[] = {
       {"answers and record", {{"LVRD_RECORD", "@/answers.txt"}}},
@@ -37,20 +38,28 @@ TEST(Unattended, SameFileTwiceIsRefusedAndNothingIsTouched) {
       {"transcript and record", {{"LVRD_TRANSCRIPT", "@/out.txt"}, {"LVRD_RECORD", "@/out.txt"}}},
       {"record through a hard link", {{"LVRD_RECORD", "@/linked.txt"}}},
       {"transcript through a symlink", {{"LVRD_TRANSCRIPT", "@/symlinked.txt"}}},
+      {"new file by two names", {{"LVRD_TRANSCRIPT", "new.txt"}, {"LVRD_RECORD", "./new.txt"}}},
+      {"new file through a dangling link", {{"LVRD_TRANSCRIPT", "dangling.txt"}, {"LVRD_RECORD", "new.txt"}}},
+      {"new file, the other way round", {{"LVRD_TRANSCRIPT", "new.txt"}, {"LVRD_RECORD", "dangling.txt"}}},
+      {"answers not there yet", {{"LVRD_ANSWERS", "new.txt"}, {"LVRD_TRANSCRIPT", "./new.txt"}}},
   };
   for (const Row& row : rows) {
     InstallerSandbox box;
     box.WriteFile("out.txt", "kept\n");
     std::map<std::string, std::string> env;
-    for (const auto& [name, value] : row.env) env[name] = box.Root() + value.substr(1);
+    for (const auto& [name, value] : row.env) env[name] = value[0] == '@' ? box.Root() + value.substr(1) : value;
     box.WriteFile("answers.txt", kInstall);
     ASSERT_EQ(link(box.Path("answers.txt").c_str(), box.Path("linked.txt").c_str()), 0);
     ASSERT_EQ(symlink(box.Path("answers.txt").c_str(), box.Path("symlinked.txt").c_str()), 0);
+    ASSERT_EQ(symlink("new.txt", box.Path("dangling.txt").c_str()), 0);
     InstallerRun run = box.Run(kInstall, env);
     EXPECT_EQ(run.status, 2) << row.name << ": " << run.stderr_text;
     EXPECT_NE(run.stderr_text.find("name the same file"), std::string::npos) << row.name << run.stderr_text;
     EXPECT_EQ(box.ReadFile("answers.txt"), kInstall) << row.name;
     EXPECT_EQ(box.ReadFile("out.txt"), "kept\n") << row.name;
+    EXPECT_FALSE(box.Exists("new.txt")) << row.name;
+    struct stat link_status;
+    EXPECT_EQ(lstat(box.Path("dangling.txt").c_str(), &link_status), 0) << row.name;
     EXPECT_FALSE(box.Exists("drive/Lumivard")) << row.name;
   }
 }

@@ -104,6 +104,7 @@ Outcome RunOnce(Host& host, LANGID language_id, int batch_status, const std::str
   AddRunObserver(&transcript);
   if (!record_path.empty()) {
     EXPECT_TRUE(recorder.Open(record_path));
+    recorder.Begin();
     AddRunObserver(&recorder);
   }
   // The run line, as the runner writes it.
