@@ -44,6 +44,8 @@ InstallEnd RunInstallSequence(InstallCause& cause) {
   install_path = texts::kDefaultInstallPath;
   for (;;) {
     if (directory.DoModal() != IDOK) return abandon(texts::kReasonReleaseNotes, InstallEnd::kReleaseNotes);
+    // Measured, made and handed on as the file system will name it.
+    install_path = PathAsCreated(install_path.c_str());
     char drive_root[4];
     std::strncpy(drive_root, install_path.c_str(), 3);
     drive_root[3] = '\0';

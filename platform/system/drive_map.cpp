@@ -28,6 +28,13 @@ std::string WithoutTrailingSlashes(std::string directory) {
   return directory;
 }
 
+// Drops the blanks and dots that end `text` after `from`.
+void TrimBlanksAndDots(std::string& text, size_t from) {
+  size_t end = text.size();
+  while (end > from && (text[end - 1] == ' ' || text[end - 1] == '.')) --end;
+  text.resize(end);
+}
+
 bool IsForbiddenInName(unsigned char c) {
   if (c < 0x20 || c == 0x7F) return true;
   switch (c) {
@@ -119,6 +126,7 @@ std::optional<WindowsPath> ParseWindowsPath(std::string_view cp932) {
     start = end + 1;
     for (unsigned char c : component)
       if (IsForbiddenInName(c)) return std::nullopt;
+    if (component != "." && component != "..") TrimBlanksAndDots(component, 0);
     if (component.empty() || component == ".") continue;
     if (component == "..") {
       if (!path.components.empty()) path.components.pop_back();
@@ -127,6 +135,35 @@ std::optional<WindowsPath> ParseWindowsPath(std::string_view cp932) {
     path.components.push_back(std::move(component));
   }
   return path;
+}
+
+std::string DropTrailingBlanksAndDots(std::string_view cp932) {
+  std::string out;
+  // The drive `X:` is never a component to trim.
+  bool has_drive = cp932.size() >= 2 && cp932[1] == ':';
+  size_t component = 0;
+  auto close_component = [&] {
+    std::string_view text = std::string_view(out).substr(component);
+    if (text != "." && text != ".." && !(has_drive && component == 0)) TrimBlanksAndDots(out, component);
+  };
+  for (size_t i = 0; i < cp932.size(); ++i) {
+    auto c = static_cast<unsigned char>(cp932[i]);
+    // A trail byte may be 0x5C, but never a blank or a dot.
+    if (text::IsLeadByte(c) && i + 1 < cp932.size()) {
+      out += cp932.substr(i, 2);
+      ++i;
+      continue;
+    }
+    if (c == '\\' || c == '/') {
+      close_component();
+      out += static_cast<char>(c);
+      component = out.size();
+      continue;
+    }
+    out += static_cast<char>(c);
+  }
+  close_component();
+  return out;
 }
 
 std::optional<char> ParseDriveRoot(std::string_view cp932) {

@@ -48,7 +48,8 @@ class DriveMap {
 std::optional<Drive> ParseDriveVariable(std::string_view value);
 
 // A Windows path split into its drive and the components left after `.` and
-// `..` were resolved; components are UTF-8.
+// `..` were resolved and trailing blanks and dots dropped; components are
+// UTF-8.
 struct WindowsPath {
   char letter;                          // upper case
   std::vector<std::string> components;  // empty for the root
@@ -58,6 +59,12 @@ struct WindowsPath {
 // names nothing: no drive letter, UNC, `X:foo`, bytes that do not decode,
 // or a component holding one of <>:"|?* or a control character.
 std::optional<WindowsPath> ParseWindowsPath(std::string_view cp932);
+
+// `cp932` with the blanks and dots at the end of each component after the
+// drive dropped, as Windows drops them when it creates a file or directory
+// (`C:\Lumivard. ` is `C:\Lumivard`); `.` and `..` are kept. Nothing else
+// changes.
+std::string DropTrailingBlanksAndDots(std::string_view cp932);
 
 // The drive letter (upper case) of a root text `X:`, `X:\` or `X:/`; null for
 // any other text.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/system/drive_map.h"
 #include "platform/text/cp932.h"
 
 namespace crt {
@@ -49,6 +50,8 @@ BOOL GetDiskFreeSpaceA(LPCSTR root, DWORD* sectorsPerCluster, DWORD* bytesPerSec
 }
 
 LANGID GetSystemDefaultLangID() { return lvrd::CurrentSystemServices().language->SystemDefaultLanguage(); }
+
+std::string PathAsCreated(LPCSTR path) { return lvrd::DropTrailingBlanksAndDots(path ? path : ""); }
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
   const std::string directory = lvrd::CurrentSystemServices().system_directory.value_or("");

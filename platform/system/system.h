@@ -5,6 +5,8 @@
 // Linux directories by the drive map (LVRD_DRIVE_<L>).
 #pragma once
 
+#include <string>
+
 #include "platform/win32/win_types.h"
 #include "platform/system/system_services.h"
 
@@ -25,6 +27,10 @@ LANGID GetSystemDefaultLangID();
 // needed including the NUL; 0 when the text holds a double quote or a
 // control character.
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+
+// The name `path` gets when it is created: the blanks and dots that end its
+// components dropped, as Windows drops them.
+std::string PathAsCreated(LPCSTR path);
 
 namespace crt {
 

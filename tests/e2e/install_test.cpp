@@ -336,3 +336,22 @@ TEST(Unattended, BatchResolvesDotDotLikeTheInstaller) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blank typed at the end of the name installs where the name without it
+// points, as Windows would, and the batch is told that name.
+TEST(Install, TrailingBlankInstallsIntoTheTrimmedDirectory) {
+  lvrd::testing::InstallerSandbox box;
+  box.WriteRecordingBatch(0);
+  lvrd::testing::InstallerRun run = box.Run("102 ok\n105 ok=C:\\Lumivard \n132 ok\n106 ok\n");
+  EXPECT_EQ(run.status, 0) << run.stderr_text;
+  EXPECT_TRUE(box.Exists("drive/Lumivard/zelenv"));
+  EXPECT_FALSE(box.Exists("drive/Lumivard "));
+  EXPECT_EQ(box.ReadFile("batch-args"), "C:\\Lumivard\nZ:\\usr\\lib\n");
+  // A second run is told the directory exists, whichever way it is typed.
+  lvrd::testing::InstallerRun again = box.Run("102 ok\n105 ok=C:\\Lumivard.\n131 cancel\n130 ok\n");
+  EXPECT_NE(again.end.find(R"("cause":"directory_exists")"), std::string::npos) << again.end;
+}
+
+}  // namespace

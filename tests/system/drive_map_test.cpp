@@ -93,12 +93,39 @@ TEST(PathMappingTest, NameGoesToDiskAsUtf8) {
 }
 
 TEST(PathMappingTest, CanonicalPathIsTheSameForEverySpelling) {
-  for (const char* spelling : {"C:\\Lumivard\\zelenv", "c:/Lumivard//zelenv", "C:\\x\\..\\Lumivard\\.\\zelenv\\"}) {
+  for (const char* spelling : {"C:\\Lumivard\\zelenv", "c:/Lumivard//zelenv", "C:\\x\\..\\Lumivard\\.\\zelenv\\",
+                               "C:\\Lumivard \\zelenv.", "C:\\Lumivard. .\\zelenv  "}) {
     auto parsed = ParseWindowsPath(spelling);
     ASSERT_TRUE(parsed) << spelling;
     EXPECT_EQ(CanonicalWindowsPath(*parsed), "C:\\Lumivard\\zelenv") << spelling;
   }
   EXPECT_EQ(CanonicalWindowsPath(*ParseWindowsPath("c:")), "C:\\");
+}
+
+// Blanks and dots that end a component are dropped, as Windows drops them
+// when it creates the file; nothing else changes.
+TEST(PathMappingTest, TrailingBlanksAndDotsAreDropped) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"C:\\Lumivard ", "C:\\Lumivard"},
+      {"C:\\Lumivard. . ", "C:\\Lumivard"},
+      {"C:\\a \\b.\\c", "C:\\a\\b\\c"},
+      {"C:\\a  /b", "C:\\a/b"},
+      {"C:\\ lead  in", "C:\\ lead  in"},  // only the end of a component
+      {"C:\\.\\..\\x", "C:\\.\\..\\x"},
+      {"C:\\a\\", "C:\\a\\"},
+      {"C:", "C:"},
+      {"C:\\", "C:\\"},
+      {"", ""},
+      // 表 ends in 0x5C: a separator byte inside a character closes nothing.
+      {Utf8ToCp932("C:\\表 \\表."), Utf8ToCp932("C:\\表\\表")},
+      {Utf8ToCp932("C:\\表"), Utf8ToCp932("C:\\表")},
+  };
+  for (const auto& [typed, created] : rows) EXPECT_EQ(DropTrailingBlanksAndDots(typed), created) << typed;
+
+  DriveMap drives;
+  drives.Map('C', "/home/u");
+  EXPECT_EQ(MapWindowsPath(drives, "C:\\Lumivard \\zelenv"), std::optional<std::string>("/home/u/Lumivard/zelenv"));
+  EXPECT_EQ(MapWindowsPath(drives, "C:\\...\\x"), std::optional<std::string>("/home/u/x"));
 }
 
 struct RootRow {
