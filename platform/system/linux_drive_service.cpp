@@ -190,9 +190,14 @@ UINT DetectDriveType(const std::string& directory, const DetectionSources& sourc
     device_major = major(source_status.st_rdev);
     device_minor = minor(source_status.st_rdev);
   }
-  // CD drives are marked removable too, so they are told apart first.
-  if (device_major == kCdRomMajor) return DRIVE_CDROM;
-  if (IsRemovable(sources, device_major, device_minor)) return DRIVE_REMOVABLE;
+  return BlockDeviceDriveType(device_major, device_minor, sources);
+}
+
+UINT BlockDeviceDriveType(unsigned major, unsigned minor, const DetectionSources& sources) {
+  // CD drives are marked removable too, so they are told apart first: a
+  // disk file system on a CD (a UDF or ext image) is still on a CD.
+  if (major == kCdRomMajor) return DRIVE_CDROM;
+  if (IsRemovable(sources, major, minor)) return DRIVE_REMOVABLE;
   return DRIVE_FIXED;
 }
 

@@ -34,6 +34,10 @@ struct DetectionSources {
   std::string sysfs_block = "/sys/dev/block";
 };
 
+// DRIVE_CDROM, DRIVE_REMOVABLE or DRIVE_FIXED for the block device
+// major:minor that holds a disk file system.
+UINT BlockDeviceDriveType(unsigned major, unsigned minor, const DetectionSources& sources);
+
 // DRIVE_* of the file system holding `directory` (no override applied);
 // DRIVE_NO_ROOT_DIR when it is not an existing directory.
 UINT DetectDriveType(const std::string& directory, const DetectionSources& sources);

@@ -162,6 +162,18 @@ TEST_F(Console, CtrlCIsEscapeAndEndOfInputIsTheCloseBox) {
                                             "102 esc\n130 close\n");
 }
 
+// A hang-up is the terminal going away: the end record says host_lost, and
+// the status is 128 + SIGHUP.
+TEST_F(Console, HangUpEndsWithHostLost) {
+  Start();
+  ASSERT_TRUE(pty_.WaitForCount(kChoose, 1)) << pty_.Output();
+  kill(pty_.Pid(), SIGHUP);
+  EXPECT_EQ(pty_.Finish(), 128 + SIGHUP) << pty_.Output();
+  std::vector<std::string> lines = Transcript();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), R"({"event":"end","status":129,"reason":"host_lost"})");
+}
+
 TEST_F(Console, CtrlCAndEndOfInputAtTheDirectoryPrompt) {
   Start();
   Answer(kChoose, 1, "\n");

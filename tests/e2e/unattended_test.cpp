@@ -130,6 +130,23 @@ TEST(Unattended, HugeAnswerFilesAreRefused) {
   }
 }
 
+// The cap is exactly 1 MiB: a file of that size is read and replayed, one
+// byte more is refused before any dialog.
+TEST(Unattended, AnswerFileOfExactlyOneMebibyteIsRead) {
+  const std::string answers = "102 cancel\n130 ok\n#";
+  const size_t cap = 1 << 20;
+  const std::pair<size_t, int> rows[] = {{cap, 1}, {cap + 1, 64}};
+  for (const auto& [size, status] : rows) {
+    InstallerSandbox box;
+    std::string file = answers + std::string(size - answers.size() - 1, 'x') + "\n";
+    ASSERT_EQ(file.size(), size);
+    box.WriteFile("sized.txt", file);
+    InstallerRun run = box.Run("", {{"LVRD_ANSWERS", box.Path("sized.txt")}});
+    EXPECT_EQ(run.status, status) << size << ": " << run.stderr_text;
+    EXPECT_EQ(run.end.find("\"reason\":\"cancelled\"") != std::string::npos, status == 1) << size << ": " << run.end;
+  }
+}
+
 // The batch inherits neither the transcript nor the record: a reader of a
 // transcript pipe sees its end when the installer ends, not when the
 // batch's last background child does.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/install_app.h"
+#include "dialogs/directory_dlg.h"
 #include "platform/hosts/answers/answers_host.h"
 #include "platform/system/fakes/fake_drive_service.h"
 #include "platform/system/fakes/fake_file_service.h"
@@ -23,6 +24,7 @@
 #include "platform/window/recorder.h"
 #include "platform/window/transcript.h"
 #include "res/installer_resources.h"
+#include "tests/support/scripted_host.h"
 
 namespace lvrd {
 namespace {
@@ -167,6 +169,71 @@ TEST(RecordReplay, EveryRecordedRunReplaysTheSame) {
   }
   // The random users must reach the batch often enough to mean something.
   EXPECT_GT(replayed_installs, 10);
+}
+
+// A system command on the directory prompt while recording: window
+// management leaves no line, Close leaves one without the typed text (the
+// grammar allows `=<text>` with buttons only), and what is left replays.
+TEST(RecordReplay, SystemCommandsOnTheDirectoryPromptRecordWhatReplays) {
+  TemporaryDirectory directory;
+  struct Row {
+    UINT command;
+    std::string lines;  // after the heading
+  };
+  const Row rows[] = {
+      {SC_MOVE, "105 ok=C:\\typed\n"},     {SC_SIZE, "105 ok=C:\\typed\n"},
+      {SC_MINIMIZE, "105 ok=C:\\typed\n"}, {SC_MAXIMIZE, "105 ok=C:\\typed\n"},
+      {SC_RESTORE, "105 ok=C:\\typed\n"},  {SC_CLOSE, "105 sys=0xF060\n"},
+  };
+  for (const Row& row : rows) {
+    const std::string path = directory.Path() + "/record.txt";
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Open(path));
+    recorder.Begin();
+    testing::ScriptedHost host;
+    testing::ScopedHost scope(host, res::InstallerResources());
+    AddRunObserver(&recorder);
+    host.Then(105, [&](DialogWindow& w) {
+      w.TypeText(1000, "C:\\typed");
+      w.ChooseSystemCommand(row.command);
+      if (!w.HasEnded()) w.PushButton(IDOK);
+    });
+    CDirectoryDlg prompt;
+    prompt.DoModal();
+    RemoveRunObserver(&recorder);
+    recorder.Close();
+
+    std::string recorded = Slurp(path);
+    std::string lines = recorded.substr(recorded.find('\n') + 1);
+    EXPECT_EQ(lines, row.lines) << std::hex << row.command;
+    ParsedAnswers parsed = ParseAnswerFile(recorded, AnswerDialogs::FromResources(res::InstallerResources()));
+    EXPECT_FALSE(parsed.error) << std::hex << row.command << ": " << recorded;
+  }
+}
+
+// Every control byte and DEL is escaped, so a line stays one line of JSON
+// whatever a dialog or a command holds.
+TEST(TranscriptJson, EscapesEveryControlByte) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    std::string text(1, static_cast<char>(byte));
+    std::string json = JsonString(text);
+    char expected[16];
+    switch (byte) {
+      case '"': std::snprintf(expected, sizeof expected, "\"\\\"\""); break;
+      case '\\': std::snprintf(expected, sizeof expected, "\"\\\\\""); break;
+      case '\n': std::snprintf(expected, sizeof expected, "\"\\n\""); break;
+      case '\r': std::snprintf(expected, sizeof expected, "\"\\r\""); break;
+      case '\t': std::snprintf(expected, sizeof expected, "\"\\t\""); break;
+      default:
+        if (byte < 0x20 || byte == 0x7F)
+          std::snprintf(expected, sizeof expected, "\"\\u%04x\"", byte);
+        else
+          std::snprintf(expected, sizeof expected, "\"%c\"", byte);
+    }
+    EXPECT_EQ(json, expected) << "byte " << byte;
+  }
+  // UTF-8 passes unchanged.
+  EXPECT_EQ(JsonString("表示"), "\"表示\"");
 }
 
 }  // namespace

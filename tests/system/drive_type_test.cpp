@@ -137,6 +137,33 @@ TEST(DriveTypeTest, RemovableFlagOfDiskOrParentDisk) {
   EXPECT_EQ(DetectDriveType("/", sources), DRIVE_REMOVABLE);
 }
 
+// A disk file system on a CD drive (major 11) is a CD-ROM, though its
+// device is flagged removable like any other CD drive.
+TEST(DriveTypeTest, BlockDeviceOfMajor11IsACdRom) {
+  TemporaryDirectory sysfs;
+  DetectionSources sources;
+  sources.sysfs_block = sysfs.Path();
+  struct Row {
+    unsigned major, minor;
+    const char* removable;  // the flag in the fake sysfs; null: none
+    UINT type;
+  };
+  const Row rows[] = {
+      {11, 0, "1\n", DRIVE_CDROM},
+      {11, 1, "0\n", DRIVE_CDROM},
+      {11, 2, nullptr, DRIVE_CDROM},
+      {8, 16, "1\n", DRIVE_REMOVABLE},
+      {8, 0, "0\n", DRIVE_FIXED},
+      {252, 0, nullptr, DRIVE_FIXED},
+  };
+  for (const Row& row : rows) {
+    std::string device = sysfs.Path() + "/" + std::to_string(row.major) + ":" + std::to_string(row.minor);
+    ASSERT_EQ(mkdir(device.c_str(), 0755), 0);
+    if (row.removable) std::ofstream(device + "/removable") << row.removable;
+    EXPECT_EQ(BlockDeviceDriveType(row.major, row.minor, sources), row.type) << row.major << ":" << row.minor;
+  }
+}
+
 struct FiguresRow {
   const char* what;
   unsigned long long block_size, available_blocks, total_blocks;

@@ -101,8 +101,10 @@ for way in Escape C-c; do
     wait_for "インストールを中止します" || fail "no abort notice"
     keys Enter
     status=$(wait_exit)
+    # Esc is recorded as Esc, not as the close box.
     [ "$status" = 1 ] && grep -q '"idd":130,"caption":"インストール中止","text":""' "$work/case/transcript.jsonl" \
-      && pass || fail "exit '$status'"
+      && { [ "$way" != Escape ] || grep -qx '102 esc' "$work/case/recorded.txt"; } \
+      && pass || fail "exit '$status', record: $(tr '\n' ' ' < "$work/case/recorded.txt")"
   else fail "no welcome dialog"; fi
 done
 
