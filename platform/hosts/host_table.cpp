@@ -2,6 +2,8 @@
 
 #include "platform/hosts/answers/answers_host.h"
 #include "platform/hosts/console/console_host.h"
+#include "platform/hosts/gui/gui_loader.h"
+#include "platform/hosts/tty/tty_factory.h"
 
 namespace lvrd {
 

@@ -11,8 +11,4 @@ namespace lvrd {
 
 std::vector<HostEntry> AllHosts();
 
-// Each defined by its host's library, or by a stand-in when it was not built.
-std::unique_ptr<Host> CreateGuiHost(HostStartError& error);
-std::unique_ptr<Host> CreateTtyHost(HostStartError& error);
-
 }  // namespace lvrd

@@ -4,6 +4,8 @@
 //    +- AnswersHost   replays an answer file; no display     (hosts/answers/)
 //    +- GuiHost       real windows on an X display (FLTK)    (hosts/gui/)
 //    +- TtyHost       full-screen terminal (ncursesw)        (hosts/tty/)
+//    +- ConsoleHost   plain lines: screen readers, dumb or   (hosts/console/)
+//                     serial terminals, expect
 //
 // A host never calls the program: it turns what the user does into the user
 // actions of DialogWindow (a button, Enter, Esc, the close box, a

@@ -1,5 +1,5 @@
 // Stands in for the gui host in a build without FLTK.
-#include "platform/hosts/host_table.h"
+#include "platform/hosts/gui/gui_loader.h"
 
 namespace lvrd {
 std::unique_ptr<Host> CreateGuiHost(HostStartError& error) {

@@ -1,5 +1,5 @@
 // Stands in for the tty host in a build without ncursesw.
-#include "platform/hosts/host_table.h"
+#include "platform/hosts/tty/tty_factory.h"
 
 namespace lvrd {
 std::unique_ptr<Host> CreateTtyHost(HostStartError& error) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/hosts/gui/gui_module.h"
-#include "platform/hosts/host_table.h"
+#include "platform/hosts/gui/gui_loader.h"
 
 namespace lvrd {
 namespace {

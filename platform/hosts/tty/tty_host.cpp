@@ -14,7 +14,7 @@
 #include <cwctype>
 
 #include "platform/window/dialog_window.h"
-#include "platform/hosts/host_table.h"
+#include "platform/hosts/tty/tty_factory.h"
 #include "platform/hosts/tty/tty_text.h"
 #include "platform/text/terminal_locale.h"
 #include "platform/text/cell_width.h"

@@ -316,7 +316,7 @@ LineSet BestLineSet(bool utf8) {
   // Elsewhere (EUC-JP and Shift_JIS give box characters two cells) the
   // terminal's own line drawing, where it has one.
   const char* enter = tigetstr(const_cast<char*>("smacs"));
-  if (enter && enter != reinterpret_cast<const char*>(-1) && *enter && acs_map['q'] != 0) return LineSet::kAcs;
+  if (enter && enter != reinterpret_cast<const char*>(-1) && *enter && acs_map[static_cast<unsigned char>('q')] != 0) return LineSet::kAcs;
   return LineSet::kAscii;
 }
 
@@ -331,7 +331,7 @@ std::string LineProbe() {
     const char* enter = tigetstr(const_cast<char*>("smacs"));
     const char* leave = tigetstr(const_cast<char*>("rmacs"));
     if (enter && enter != reinterpret_cast<const char*>(-1)) bytes += enter;
-    bytes += static_cast<char>(acs_map['q'] & A_CHARTEXT);
+    bytes += static_cast<char>(acs_map[static_cast<unsigned char>('q')] & A_CHARTEXT);
     if (leave && leave != reinterpret_cast<const char*>(-1)) bytes += leave;
   }
   return bytes;
