@@ -63,11 +63,15 @@ InstallEnd RunInstallSequence(InstallCause& cause) {
     if (made == 0) return abandon(texts::kReasonCheckDirectory, InstallEnd::kInstallDirectory);
     break;
   }
+  // Also when a dialog below ends the whole run (an answer file that does
+  // not match, a signal, a lost host).
+  MadeDirectoryUndo undo(install_path);
 
   if (WriteEnvFile(install_path) == 0) {
     cause = InstallCause::kZelenvNotWritten;
     return abandon(texts::kReasonEnvFile, InstallEnd::kZelenv);
   }
+  undo.ZelenvWritten();
 
   char system_directory[256];
   UINT length = GetSystemDirectoryA(system_directory, sizeof system_directory);
@@ -82,6 +86,7 @@ InstallEnd RunInstallSequence(InstallCause& cause) {
   info.m_strMessage = texts::kStartingBatch;
   info.DoModal();
 
+  undo.Keep();
   if (crt::system(command.c_str()) == 0) {
     finish.DoModal();
     return InstallEnd::kInstalled;

@@ -1,4 +1,5 @@
-// The file calls behind crt::_access, _mkdir and fopen/fprintf/fclose.
+// The file calls behind crt::_access, _mkdir, _rmdir, remove and
+// fopen/fprintf/fclose.
 //
 //   FileService
 //    +- LinuxFileService   the files under the drive map
@@ -44,6 +45,13 @@ class FileService {
   // anything already there as the file fails (EEXIST), and so does a link
   // as its directory (ENOTDIR or ELOOP).
   virtual std::unique_ptr<WritableFile> CreateForWriting(std::string_view path, bool exclusive) = 0;
+
+  // Removes the file (or link) `path`, never a directory; false (errno set)
+  // when it cannot.
+  virtual bool Remove(std::string_view path) = 0;
+  // Removes the directory `path` when it is empty; false (errno set)
+  // otherwise.
+  virtual bool RemoveDirectory(std::string_view path) = 0;
 };
 
 }  // namespace lvrd

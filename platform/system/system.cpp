@@ -81,6 +81,22 @@ int _mkdir(const char* path) {
   return lvrd::CurrentSystemServices().files->MakeDirectory(path) ? 0 : -1;
 }
 
+int remove(const char* path) {
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  return lvrd::CurrentSystemServices().files->Remove(path) ? 0 : -1;
+}
+
+int _rmdir(const char* path) {
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  return lvrd::CurrentSystemServices().files->RemoveDirectory(path) ? 0 : -1;
+}
+
 FILE* fopen(const char* path, const char* mode) {
   if (!path || !mode) {
     errno = EINVAL;

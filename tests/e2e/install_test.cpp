@@ -256,7 +256,8 @@ TEST(Install, SystemDirectoryFromTheEnvironment) {
   EXPECT_EQ(OpenedDialogs(bad.transcript), Ids({102, 105, 130}));
   EXPECT_EQ(OpenedText(bad.transcript, 130), kBatchReason);
   EXPECT_FALSE(box2.Exists("batch-args"));
-  EXPECT_TRUE(box2.Exists("drive/Lumivard/zelenv"));
+  // The batch never ran: the directory and zelenv are taken back.
+  EXPECT_FALSE(box2.Exists("drive/Lumivard"));
 
   InstallerSandbox box3;
   box3.WriteRecordingBatch(0);

@@ -147,6 +147,25 @@ TEST(Unattended, AnswerFileOfExactlyOneMebibyteIsRead) {
   }
 }
 
+// A run cut short after the directory was made and before the batch ran
+// takes the directory back, so a retry with the right answers installs.
+TEST(Unattended, RunCutShortBeforeTheBatchLeavesNoDirectory) {
+  InstallerSandbox box;
+  box.WriteRecordingBatch(0);
+  InstallerRun cut = box.Run("102 ok\n105 ok\n106 ok\n");  // 132 comes first: 65
+  EXPECT_EQ(cut.status, 65) << cut.stderr_text;
+  EXPECT_FALSE(box.Exists("drive/Lumivard"));
+  InstallerRun retry = box.Run(kInstall);
+  EXPECT_EQ(retry.status, 0) << retry.stderr_text;
+  EXPECT_TRUE(box.Exists("drive/Lumivard/zelenv"));
+  // Once the batch has run, what it left is kept, even when it failed.
+  InstallerSandbox failed;
+  failed.WriteRecordingBatch(3);
+  InstallerRun batch = failed.Run("102 ok\n105 ok\n132 ok\n130 ok\n");
+  EXPECT_EQ(batch.status, 1) << batch.stderr_text;
+  EXPECT_TRUE(failed.Exists("drive/Lumivard/zelenv"));
+}
+
 // The batch inherits neither the transcript nor the record: a reader of a
 // transcript pipe sees its end when the installer ends, not when the
 // batch's last background child does.

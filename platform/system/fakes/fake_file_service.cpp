@@ -78,6 +78,33 @@ bool FakeFileService::Exists(std::string_view path) {
   return false;
 }
 
+bool FakeFileService::Remove(std::string_view path) {
+  auto key = Key(path);
+  if (!key) return false;
+  if (files_.erase(*key) == 0) {
+    errno = directories_.count(*key) ? EISDIR : ENOENT;
+    return false;
+  }
+  return true;
+}
+
+bool FakeFileService::RemoveDirectory(std::string_view path) {
+  auto key = Key(path);
+  if (!key) return false;
+  if (!directories_.count(*key)) {
+    errno = files_.count(*key) ? ENOTDIR : ENOENT;
+    return false;
+  }
+  // Empty: no file or directory has this one as its parent.
+  const std::string prefix = *key + "\\";
+  for (const auto& [file, bytes] : files_)
+    if (file.rfind(prefix, 0) == 0) return errno = ENOTEMPTY, false;
+  for (const std::string& directory : directories_)
+    if (directory.rfind(prefix, 0) == 0) return errno = ENOTEMPTY, false;
+  directories_.erase(*key);
+  return true;
+}
+
 bool FakeFileService::MakeDirectory(std::string_view path) {
   auto key = Key(path);
   if (!key) return false;
