@@ -62,40 +62,29 @@ UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
   return length;
 }
 
+namespace {
+
+// 0 when the file service did what was asked of `path`, else -1 (errno set).
+int FileCall(const char* path, bool (lvrd::FileService::*call)(std::string_view)) {
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  return (lvrd::CurrentSystemServices().files->*call)(path) ? 0 : -1;
+}
+
+}  // namespace
+
 namespace crt {
 
 int _access(const char* path, int mode) {
   (void)mode;
-  if (!path) {
-    errno = EINVAL;
-    return -1;
-  }
-  return lvrd::CurrentSystemServices().files->Exists(path) ? 0 : -1;
+  return FileCall(path, &lvrd::FileService::Exists);
 }
 
-int _mkdir(const char* path) {
-  if (!path) {
-    errno = EINVAL;
-    return -1;
-  }
-  return lvrd::CurrentSystemServices().files->MakeDirectory(path) ? 0 : -1;
-}
-
-int remove(const char* path) {
-  if (!path) {
-    errno = EINVAL;
-    return -1;
-  }
-  return lvrd::CurrentSystemServices().files->Remove(path) ? 0 : -1;
-}
-
-int _rmdir(const char* path) {
-  if (!path) {
-    errno = EINVAL;
-    return -1;
-  }
-  return lvrd::CurrentSystemServices().files->RemoveDirectory(path) ? 0 : -1;
-}
+int _mkdir(const char* path) { return FileCall(path, &lvrd::FileService::MakeDirectory); }
+int remove(const char* path) { return FileCall(path, &lvrd::FileService::Remove); }
+int _rmdir(const char* path) { return FileCall(path, &lvrd::FileService::RemoveDirectory); }
 
 FILE* fopen(const char* path, const char* mode) {
   if (!path || !mode) {
