@@ -17,9 +17,9 @@
 #include "platform/system/system_services.h"
 #include "platform/text/cp932.h"
 #include "platform/window/dialog_window.h"
-#include "platform/window/recorder.h"
+#include "platform/record/recorder.h"
 #include "platform/window/resources.h"
-#include "platform/window/transcript.h"
+#include "platform/record/transcript.h"
 
 namespace lvrd {
 namespace {

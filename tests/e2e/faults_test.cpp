@@ -44,7 +44,9 @@ TEST(Faults, FileSystemFullWhileWritingZelenv) {
   InstallerRun run = box.Run("102 ok\n105 ok=D:\\app\n131 ok\n130 ok\n", {{"LVRD_DRIVE_D", box.Path("full")}});
   EXPECT_EQ(run.status, 1) << run.stderr_text;
   EXPECT_EQ(OpenedText(run.transcript, 130), "zelenv が作成できませんでした。");
-  EXPECT_TRUE(box.Exists("full/app"));
+  EXPECT_NE(run.end.find(R"("cause":"zelenv_not_written")"), std::string::npos) << run.end;
+  // The directory it made is taken back: a retry on more room can succeed.
+  EXPECT_FALSE(box.Exists("full/app"));
   EXPECT_FALSE(box.Exists("batch-args")) << "the batch must not run";
 }
 

@@ -21,8 +21,8 @@
 #include "platform/system/system_services.h"
 #include "platform/text/cp932.h"
 #include "platform/window/dialog_window.h"
-#include "platform/window/recorder.h"
-#include "platform/window/transcript.h"
+#include "platform/record/recorder.h"
+#include "platform/record/transcript.h"
 #include "res/installer_resources.h"
 #include "tests/support/scripted_host.h"
 

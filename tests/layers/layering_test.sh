@@ -9,7 +9,8 @@
 #
 # and inside platform/:
 #
-#   framework -> window, system, text, win32
+#   framework -> record, window, system, text, win32
+#   record    -> window, text, win32
 #   hosts     -> window, text, win32        (a host never sees the framework,
 #                                            nor another host, nor the host table)
 #   window    -> text, win32
@@ -29,7 +30,8 @@ allowed() {
     install/*) echo "install dialogs res platform/framework platform/window platform/system platform/text platform/win32" ;;
     dialogs/*) echo "dialogs res platform/framework platform/window platform/system platform/text platform/win32" ;;
     res/*) echo "res platform/window platform/win32" ;;
-    platform/framework/*) echo "platform/framework platform/window platform/system platform/text platform/win32" ;;
+    platform/framework/*) echo "platform/framework platform/record platform/window platform/system platform/text platform/win32" ;;
+    platform/record/*) echo "platform/record platform/window platform/text platform/win32" ;;
     platform/hosts/*) echo "platform/hosts platform/window platform/text platform/win32" ;;
     platform/window/*) echo "platform/window platform/text platform/win32" ;;
     platform/system/*) echo "platform/system platform/text platform/win32" ;;

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/window/transcript.h"
+#include "platform/record/transcript.h"
 #include "platform/window/host.h"
 #include "platform/system/child_output.h"
 #include "platform/system/fakes/temporary_drive.h"

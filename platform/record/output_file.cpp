@@ -1,4 +1,4 @@
-#include "platform/window/output_file.h"
+#include "platform/record/output_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "platform/window/recorder.h"
+#include "platform/record/recorder.h"
 
 #include "platform/window/dialog_window.h"
 

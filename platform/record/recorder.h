@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/window/output_file.h"
+#include "platform/record/output_file.h"
 #include "platform/window/run_observer.h"
 
 namespace lvrd {

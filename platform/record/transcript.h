@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/window/host.h"
-#include "platform/window/output_file.h"
+#include "platform/record/output_file.h"
 #include "platform/window/run_observer.h"
 
 namespace lvrd {

@@ -1,4 +1,4 @@
-#include "platform/window/transcript.h"
+#include "platform/record/transcript.h"
 
 #include <cstdio>
 #include <ctime>
