@@ -1,0 +1,256 @@
+// The gui module's side of the accessibility bus; see gui_accessibility.h.
+#include "platform/hosts/gui/gui_accessibility.h"
+
+#include <dlfcn.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Input_.H>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/hosts/gui/gui_dialog_view.h"
+#include "platform/hosts/gui/gui_reader_probe.h"
+#include "platform/text/cp932.h"
+#include "platform/window/dialog_window.h"
+
+namespace lvrd::gui {
+namespace {
+
+// Long enough for a busy session bus, short enough not to be noticed.
+constexpr int kProbeTimeoutMs = 250;
+
+// A button or menu text as the toolkit shows it: "&x" underlines x.
+std::string WithoutAccessMarks(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+std::string ModuleDirectory() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&ProbeReader), &info) || !info.dli_fname) return ".";
+  std::string path = info.dli_fname;
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+void NothingToDo(int, void*) {}
+void WakeUp(void*) {}
+
+}  // namespace
+
+// One shown dialog as the module reads it.
+class ViewAccess final : public AccessibleDialog {
+ public:
+  explicit ViewAccess(GuiDialogView& view) : view_(view) {}
+  ~ViewAccess() { Fl::remove_timeout(RunQueued, this); }
+
+  const char* Caption() override { return Keep(view_.Dialog().CaptionUtf8()); }
+  bool IsActive() override { return Fl::modal() == &view_ && view_.shown() && !view_.Dialog().IsIconic(); }
+  void Extents(int& x, int& y, int& w, int& h) override {
+    x = view_.x(), y = view_.y(), w = view_.w(), h = view_.h();
+  }
+
+  int ControlCount() override { return static_cast<int>(Controls().size()); }
+  AccessibleKind Kind(int index) override {
+    const ControlTemplate& control = *Controls()[index].control;
+    switch (control.control_class) {
+      case ControlClass::Button:
+        return AccessibleKind::Button;
+      case ControlClass::Static:
+        return control.IsIcon() ? AccessibleKind::Icon : AccessibleKind::Label;
+      case ControlClass::Edit:
+        return control.IsMultiLine() ? AccessibleKind::ReadOnlyText : AccessibleKind::LineEdit;
+    }
+    return AccessibleKind::Label;
+  }
+  const char* Text(int index) override {
+    if (Kind(index) == AccessibleKind::LineEdit) {
+      if (auto* edit = Edit(index)) return Keep(edit->value());
+    }
+    std::string utf8 = text::Cp932ToUtf8(Controls()[index].text);
+    return Keep(Kind(index) == AccessibleKind::Button ? WithoutAccessMarks(utf8) : utf8);
+  }
+  void ControlExtents(int index, int& x, int& y, int& w, int& h) override {
+    Fl_Widget* widget = view_.ControlWidget(index);
+    x = view_.x() + (widget ? widget->x() : 0);
+    y = view_.y() + (widget ? widget->y() : 0);
+    w = widget ? widget->w() : 0;
+    h = widget ? widget->h() : 0;
+  }
+  int FocusIndex() override { return view_.Dialog().FocusIndex(); }
+  bool IsFocusable(int index) override {
+    AccessibleKind kind = Kind(index);
+    return Controls()[index].control->IsTabStop() &&
+           (kind == AccessibleKind::Button || kind == AccessibleKind::LineEdit);
+  }
+  bool IsDefault(int index) override {
+    return Kind(index) == AccessibleKind::Button && view_.IsEnterButton(Controls()[index].control->id);
+  }
+  bool GrabFocus(int index) override {
+    if (!IsFocusable(index) || view_.Dialog().HasEnded()) return false;
+    view_.Dialog().SetFocusIndex(index);
+    view_.ApplyFocus();
+    return true;
+  }
+  void Press(int index) override {
+    if (Kind(index) == AccessibleKind::Button) Queue({false, Controls()[index].control->id});
+  }
+
+  int Caret(int index) override {
+    auto* edit = Edit(index);
+    return edit ? edit->position() : 0;
+  }
+  void Selection(int index, int& start, int& end) override {
+    auto* edit = Edit(index);
+    start = end = 0;
+    if (!edit) return;
+    start = std::min(edit->position(), edit->mark());
+    end = std::max(edit->position(), edit->mark());
+  }
+  void SetSelection(int index, int start, int end) override {
+    if (auto* edit = Edit(index)) edit->position(end, start);
+  }
+  void SetText(int index, const char* utf8) override {
+    if (Kind(index) != AccessibleKind::LineEdit || view_.Dialog().HasEnded()) return;
+    view_.Dialog().TypeText(Controls()[index].control->id, text::Utf8ToCp932(utf8));
+    view_.Refresh();
+  }
+
+  int MenuCount() override { return static_cast<int>(MenuItems().size()); }
+  const char* MenuText(int item) override {
+    return Keep(WithoutAccessMarks(text::Cp932ToUtf8(MenuItems()[item]->text)));
+  }
+  bool MenuEnabled(int item) override { return !view_.MenuItemGrayed(*MenuItems()[item]); }
+  void ChooseMenu(int item) override {
+    if (MenuEnabled(item)) Queue({true, static_cast<int>(MenuItems()[item]->id)});
+  }
+
+ private:
+  struct Action {
+    bool menu;
+    int id;  // button id or system command
+  };
+
+  const std::vector<ControlState>& Controls() { return view_.Dialog().Controls(); }
+  Fl_Input_* Edit(int index) { return dynamic_cast<Fl_Input_*>(view_.ControlWidget(index)); }
+  std::vector<const MenuItem*> MenuItems() {
+    std::vector<const MenuItem*> items;
+    for (const MenuItem& item : view_.Dialog().SystemMenu().Items())
+      if (!item.IsSeparator()) items.push_back(&item);
+    return items;
+  }
+  const char* Keep(std::string text) {
+    kept_ = std::move(text);
+    return kept_.c_str();
+  }
+
+  // Presses run from the window's loop, after the reader's call has been
+  // answered: the program may open the next dialog, whose loop runs inside.
+  void Queue(Action action) {
+    queued_.push_back(action);
+    Fl::add_timeout(0.0, RunQueued, this);
+  }
+  static void RunQueued(void* self) {
+    auto* access = static_cast<ViewAccess*>(self);
+    if (access->queued_.empty()) return;
+    Action action = access->queued_.front();
+    access->queued_.pop_front();
+    if (!access->queued_.empty()) Fl::add_timeout(0.0, RunQueued, self);
+    DialogWindow& dialog = access->view_.Dialog();
+    if (dialog.HasEnded()) return;
+    // The handler may run for the rest of the install; `access` may be gone
+    // when it returns.
+    if (action.menu)
+      dialog.ChooseSystemCommand(static_cast<UINT>(action.id));
+    else
+      dialog.PushButton(action.id);
+  }
+
+  GuiDialogView& view_;
+  std::string kept_;
+  std::deque<Action> queued_;
+};
+
+std::unique_ptr<Accessibility> Accessibility::StartIfWanted() {
+  // The switch other toolkits honour to keep their bridge unloaded.
+  const char* off = std::getenv("NO_AT_BRIDGE");
+  if (off && std::strcmp(off, "1") == 0) return nullptr;
+  if (!ProbeReader(std::getenv("DBUS_SESSION_BUS_ADDRESS"), kProbeTimeoutMs).wanted) return nullptr;
+
+  std::string path = ModuleDirectory() + "/" + kAccessibilityModuleName;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* why = dlerror();
+    std::fprintf(stderr, "lvrd_install: a screen reader asks for the window, but %s\n", why ? why : path.c_str());
+    return nullptr;
+  }
+  auto entry = reinterpret_cast<AccessibilityModuleEntry>(dlsym(module, kAccessibilityModuleEntry));
+  AccessibilityCalls calls{};
+  char error[256] = "";
+  if (!entry || !entry("lvrd_install", &calls, error, sizeof error)) {
+    std::fprintf(stderr, "lvrd_install: a screen reader asks for the window, but %s\n",
+                 *error ? error : "the accessibility module has no entry point");
+    // Once its libraries have started they stay: unloading is not safe.
+    return nullptr;
+  }
+  return std::unique_ptr<Accessibility>(new Accessibility(calls));
+}
+
+Accessibility::Accessibility(const AccessibilityCalls& calls) : calls_(calls) { Fl::add_check(Iterate, this); }
+
+Accessibility::~Accessibility() {
+  Fl::remove_check(Iterate, this);
+  Fl::remove_timeout(WakeUp);
+  for (const auto& watched : watched_) Fl::remove_fd(watched.first);
+}
+
+void Accessibility::Opened(GuiDialogView& view) {
+  auto& access = views_[&view];
+  access = std::make_unique<ViewAccess>(view);
+  calls_.opened(access.get());
+}
+
+void Accessibility::Closed(GuiDialogView& view) {
+  auto found = views_.find(&view);
+  if (found == views_.end()) return;
+  calls_.closed(found->second.get());
+  views_.erase(found);
+}
+
+void Accessibility::Iterate(void* self) {
+  auto* accessibility = static_cast<Accessibility*>(self);
+  AccessibilityWake wake{};
+  accessibility->calls_.iterate(&wake);
+  accessibility->Watch(wake);
+}
+
+// FLTK's wait then wakes for what the module's main context waits for.
+void Accessibility::Watch(const AccessibilityWake& wake) {
+  std::map<int, int> wanted;
+  for (int i = 0; i < wake.count; ++i)
+    wanted[wake.fds[i]] |= (wake.read[i] ? FL_READ : 0) | (wake.write[i] ? FL_WRITE : 0);
+  for (const auto& watched : watched_) {
+    auto still = wanted.find(watched.first);
+    if (still == wanted.end() || still->second != watched.second) Fl::remove_fd(watched.first);
+  }
+  for (const auto& want : wanted) {
+    auto before = watched_.find(want.first);
+    if ((before == watched_.end() || before->second != want.second) && want.second)
+      Fl::add_fd(want.first, want.second, NothingToDo);
+  }
+  watched_ = std::move(wanted);
+  Fl::remove_timeout(WakeUp);
+  if (wake.timeout_ms >= 0) Fl::add_timeout(wake.timeout_ms / 1000.0, WakeUp);
+}
+
+}  // namespace lvrd::gui
