@@ -43,7 +43,7 @@ struct LvrdNode {
   int caret;
   int selection_start, selection_end;
   int focus;  // dialog: the control last reported focused, or -1
-  gboolean active, is_default, enabled;
+  gboolean active, enabled;
 };
 struct LvrdNodeClass {
   AtkObjectClass parent_class;
@@ -529,13 +529,6 @@ void SyncDialog(LvrdNode* node) {
     AccessibleKind kind = dialog->Kind(i);
     if (kind == AccessibleKind::Label || kind == AccessibleKind::Button) SetNameIfChanged(child, dialog->Text(i));
     if (kind == AccessibleKind::LineEdit || kind == AccessibleKind::ReadOnlyText) SyncText(child);
-    if (kind == AccessibleKind::Button) {
-      gboolean is_default = dialog->IsDefault(i) ? TRUE : FALSE;
-      if (is_default != child->is_default) {
-        child->is_default = is_default;
-        atk_object_notify_state_change(ATK_OBJECT(child), ATK_STATE_DEFAULT, is_default);
-      }
-    }
   }
   if (LvrdNode* menu = ChildAt(node, controls)) {
     for (guint k = 0; k < menu->children->len; ++k) {
@@ -598,7 +591,6 @@ void Opened(AccessibleDialog* dialog) {
       child->text = g_strdup(dialog->Text(i));
       child->caret = ByteToChar(child->text, dialog->Caret(i));
     }
-    child->is_default = dialog->IsDefault(i) ? TRUE : FALSE;
   }
   int items = dialog->MenuCount();
   if (items > 0) {
