@@ -126,6 +126,11 @@ class Installer:
         with open("/proc/%d/maps" % self.process.pid) as maps:
             return {line.split()[-1] for line in maps if "/" in line}
 
+    def cpu_seconds(self):
+        with open("/proc/%d/stat" % self.process.pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     def stop(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
@@ -300,6 +305,21 @@ class ReaderTest(unittest.TestCase):
         self.assertEqual(records[-1]["reason"], "installed")
         self.assertIn({"event": "open", "idd": 105, "caption": "インストール", "text": "C:\\Lumivard"}, records)
         self.assertTrue(os.path.isdir(os.path.join(self.installer.drive, "Lumivard読み上げ")))
+
+
+    def test_idle_window_waits_without_spinning(self):
+        # The bus is served from the window's wait: a dialog that nobody
+        # touches uses (next to) no processor time, reader or not.
+        welcome = self.active_dialog("インストール")
+        self.assertEqual(welcome.childCount, 4)
+        used_before = self.installer.cpu_seconds()
+        time.sleep(2)
+        used = self.installer.cpu_seconds() - used_before
+        self.assertLess(used, 0.1)
+        # And it still answers at once.
+        started = time.monotonic()
+        self.assertEqual(self.child(welcome, "label").name, "Ｌｕｍｉｖａｒｄバージョン１.０のインストールを行います。")
+        self.assertLess(time.monotonic() - started, 1.0)
 
 
 class QuietTest(unittest.TestCase):
