@@ -28,6 +28,12 @@ if command -v fcitx5 >/dev/null && [ -e /usr/share/fcitx5/addon/anthy.conf ]; th
   sh bench/gui/first_window.sh "$build" "$runs" fcitx5 |
     row "gui: exec to first mapped window, fcitx5 + anthy running" "static FLTK window"
 fi
+if [ -x /usr/libexec/at-spi-bus-launcher ] && command -v dbus-daemon >/dev/null; then
+  sh bench/gui/first_window.sh "$build" "$runs" bus |
+    row "gui: exec to first mapped window, accessibility bus, no reader" "static FLTK window"
+  sh bench/gui/first_window.sh "$build" "$runs" reader |
+    row "gui: exec to first mapped window, a screen reader asking" "static FLTK window"
+fi
 # peer_row WHAT: the same against the script's peer program, when it had one.
 peer_row() {
   awk -F'|' -v what="$1" '
@@ -60,4 +66,10 @@ if [ -e "$build/lvrd_install_gui.so" ]; then
   echo "lvrd_install_gui.so, loaded for the gui only: $(size "$build/lvrd_install_gui.so"). It needs:"
   echo
   needs "$build/lvrd_install_gui.so"
+fi
+if [ -e "$build/lvrd_install_a11y.so" ]; then
+  echo
+  echo "lvrd_install_a11y.so, loaded only when a screen reader asks: $(size "$build/lvrd_install_a11y.so"). It needs:"
+  echo
+  needs "$build/lvrd_install_a11y.so"
 fi

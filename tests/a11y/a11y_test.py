@@ -68,7 +68,8 @@ class Desktop:
         self.processes.append(bus)
         self.bus_address = bus.stdout.readline().strip()
         self.env = dict(os.environ, DISPLAY=self.display, DBUS_SESSION_BUS_ADDRESS=self.bus_address,
-                        XDG_RUNTIME_DIR=self.scratch, HOME=self.scratch)
+                        XDG_RUNTIME_DIR=self.scratch, HOME=self.scratch, XDG_CONFIG_HOME=self.scratch,
+                        GSETTINGS_BACKEND="memory")
         self.env.pop("AT_SPI_BUS_ADDRESS", None)
         self.env.pop("NO_AT_BRIDGE", None)
         if launcher:
@@ -85,9 +86,10 @@ class Desktop:
         return subprocess.run(["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply"] + command,
                               env=self.env, capture_output=True, text=True)
 
-    def set_reader(self, on):
-        result = self.bus_call("ScreenReaderEnabled", "true" if on else "false")
-        assert result.returncode == 0, result.stderr
+    def set_status(self, is_enabled, screen_reader):
+        for name, on in (("IsEnabled", is_enabled), ("ScreenReaderEnabled", screen_reader)):
+            result = self.bus_call(name, "true" if on else "false")
+            assert result.returncode == 0, result.stderr
 
     def stop(self):
         for process in reversed(self.processes):
@@ -144,7 +146,7 @@ class ReaderTest(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
         self.addCleanup(self.desktop.stop)
-        self.desktop.set_reader(True)
+        self.desktop.set_status(False, True)
         os.environ["DISPLAY"] = self.desktop.display
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.desktop.bus_address
         global pyatspi, GLib
@@ -325,11 +327,11 @@ class ReaderTest(unittest.TestCase):
 class QuietTest(unittest.TestCase):
     """Nobody listening: nothing of the bridge is loaded."""
 
-    def run_and_map(self, reader, launcher=True, extra_env=None):
+    def run_and_map(self, status, launcher=True, extra_env=None):
         desktop = Desktop(launcher=launcher)
         self.addCleanup(desktop.stop)
         if launcher:
-            desktop.set_reader(reader)
+            desktop.set_status(*status)
         installer = Installer(desktop, extra_env)
         self.addCleanup(installer.stop)
         # The welcome dialog is up once the transcript says it opened.
@@ -345,20 +347,21 @@ class QuietTest(unittest.TestCase):
                              for part in ("lvrd_install_a11y", "libatk", "libgobject", "libglib", "libdbus")))
 
     def test_nothing_loaded_without_a_reader(self):
-        for case, kwargs in [("launcher, reader off", dict(reader=False)),
-                             ("no launcher", dict(reader=False, launcher=False)),
-                             ("reader on, NO_AT_BRIDGE=1", dict(reader=True, extra_env={"NO_AT_BRIDGE": "1"}))]:
+        for case, kwargs in [("launcher, both off", dict(status=(False, False))),
+                             ("no launcher", dict(status=None, launcher=False)),
+                             ("reader on, NO_AT_BRIDGE=1", dict(status=(False, True), extra_env={"NO_AT_BRIDGE": "1"}))]:
             with self.subTest(case):
                 libraries = self.run_and_map(**kwargs)
                 self.assertTrue(any("lvrd_install_gui.so" in path for path in libraries))
                 self.assertEqual(self.bridge(libraries), [])
 
     def test_bridge_loaded_for_a_reader(self):
-        # The same check sees the bridge when it is there.
-        libraries = self.run_and_map(reader=True)
-        loaded = self.bridge(libraries)
-        self.assertTrue(any("lvrd_install_a11y.so" in path for path in loaded), loaded)
-        self.assertTrue(any("libatk-bridge" in path for path in loaded), loaded)
+        # The same check sees the bridge when either switch asks for it.
+        for status in [(False, True), (True, False)]:
+            with self.subTest(is_enabled=status[0], screen_reader=status[1]):
+                loaded = self.bridge(self.run_and_map(status))
+                self.assertTrue(any("lvrd_install_a11y.so" in path for path in loaded), loaded)
+                self.assertTrue(any("libatk-bridge" in path for path in loaded), loaded)
 
 
 def missing():
