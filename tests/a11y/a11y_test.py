@@ -44,7 +44,7 @@ def wait_for(predicate, timeout, what, pump=None):
 class Desktop:
     """Xvfb, a session bus and (optionally) the accessibility bus launcher."""
 
-    def __init__(self, launcher=True):
+    def __init__(self, launcher=True, abstract_socket=False):
         self.processes = []
         self.scratch = tempfile.mkdtemp(prefix="lvrd_a11y_")
         for _ in range(5):
@@ -63,7 +63,8 @@ class Desktop:
         else:
             raise RuntimeError("Xvfb did not start")
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
-                                "--address=unix:dir=" + self.scratch],
+                                ("--address=unix:abstract=" if abstract_socket else "--address=unix:dir=") +
+                                self.scratch],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.processes.append(bus)
         self.bus_address = bus.stdout.readline().strip()
@@ -327,8 +328,8 @@ class ReaderTest(unittest.TestCase):
 class QuietTest(unittest.TestCase):
     """Nobody listening: nothing of the bridge is loaded."""
 
-    def run_and_map(self, status, launcher=True, extra_env=None):
-        desktop = Desktop(launcher=launcher)
+    def run_and_map(self, status, launcher=True, extra_env=None, abstract_socket=False):
+        desktop = Desktop(launcher=launcher, abstract_socket=abstract_socket)
         self.addCleanup(desktop.stop)
         if launcher:
             desktop.set_status(*status)
@@ -357,9 +358,9 @@ class QuietTest(unittest.TestCase):
 
     def test_bridge_loaded_for_a_reader(self):
         # The same check sees the bridge when either switch asks for it.
-        for status in [(False, True), (True, False)]:
-            with self.subTest(is_enabled=status[0], screen_reader=status[1]):
-                loaded = self.bridge(self.run_and_map(status))
+        for status, abstract in [((False, True), False), ((True, False), False), ((False, True), True)]:
+            with self.subTest(is_enabled=status[0], screen_reader=status[1], abstract_socket=abstract):
+                loaded = self.bridge(self.run_and_map(status, abstract_socket=abstract))
                 self.assertTrue(any("lvrd_install_a11y.so" in path for path in loaded), loaded)
                 self.assertTrue(any("libatk-bridge" in path for path in loaded), loaded)
 
