@@ -288,10 +288,19 @@ class ReaderTest(unittest.TestCase):
         self.assertTrue(text.setCaretOffset(4))
         self.assertEqual(text.caretOffset, 4)
         self.assertEqual(text.getNSelections(), 0)
+        self.events.clear()
         self.press(prompt, "了解")
 
         info = self.active_dialog("インフォメーション")
         self.assertIn(("text", "バッチファイル copy_lvrd を起動します。"), self.view(info))
+        # The new dialog is announced: its window, then its focused button.
+        wait_for(lambda: "OK" in self.focused_names(), 10, "a focus event naming the information's button")
+        kinds = [(event.type, event.source.name) for event in self.events
+                 if event.type == "window:activate" or
+                 (event.type == "object:state-changed:focused" and event.detail1 == 1)]
+        self.assertIn(("window:activate", "インフォメーション"), kinds)
+        self.assertLess(kinds.index(("window:activate", "インフォメーション")),
+                        kinds.index(("object:state-changed:focused", "OK")))
         self.press(info, "OK")
 
         # The finish dialog shares its caption with the welcome under it: the
