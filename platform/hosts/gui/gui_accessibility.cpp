@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -52,6 +51,7 @@ void WakeUp(void*) {}
 class ViewAccess final : public AccessibleDialog {
  public:
   explicit ViewAccess(GuiDialogView& view) : view_(view) {}
+  GuiDialogView& View() { return view_; }
   ~ViewAccess() { Fl::remove_timeout(RunQueued, this); }
 
   const char* Caption() override { return Keep(view_.Dialog().CaptionUtf8()); }
@@ -164,7 +164,7 @@ class ViewAccess final : public AccessibleDialog {
     auto* access = static_cast<ViewAccess*>(self);
     if (access->queued_.empty()) return;
     Action action = access->queued_.front();
-    access->queued_.pop_front();
+    access->queued_.erase(access->queued_.begin());
     if (!access->queued_.empty()) Fl::add_timeout(0.0, RunQueued, self);
     DialogWindow& dialog = access->view_.Dialog();
     if (dialog.HasEnded()) return;
@@ -178,7 +178,7 @@ class ViewAccess final : public AccessibleDialog {
 
   GuiDialogView& view_;
   std::string kept_;
-  std::deque<Action> queued_;
+  std::vector<Action> queued_;
 };
 
 std::unique_ptr<Accessibility> Accessibility::StartIfWanted() {
@@ -215,16 +215,17 @@ Accessibility::~Accessibility() {
 }
 
 void Accessibility::Opened(GuiDialogView& view) {
-  auto& access = views_[&view];
-  access = std::make_unique<ViewAccess>(view);
-  calls_.opened(access.get());
+  views_.push_back(std::make_unique<ViewAccess>(view));
+  calls_.opened(views_.back().get());
 }
 
 void Accessibility::Closed(GuiDialogView& view) {
-  auto found = views_.find(&view);
-  if (found == views_.end()) return;
-  calls_.closed(found->second.get());
-  views_.erase(found);
+  for (auto access = views_.begin(); access != views_.end(); ++access) {
+    if (&(*access)->View() != &view) continue;
+    calls_.closed(access->get());
+    views_.erase(access);
+    return;
+  }
 }
 
 void Accessibility::Iterate(void* self) {
@@ -236,18 +237,22 @@ void Accessibility::Iterate(void* self) {
 
 // FLTK's wait then wakes for what the module's main context waits for.
 void Accessibility::Watch(const AccessibilityWake& wake) {
-  std::map<int, int> wanted;
-  for (int i = 0; i < wake.count; ++i)
-    wanted[wake.fds[i]] |= (wake.read[i] ? FL_READ : 0) | (wake.write[i] ? FL_WRITE : 0);
-  for (const auto& watched : watched_) {
-    auto still = wanted.find(watched.first);
-    if (still == wanted.end() || still->second != watched.second) Fl::remove_fd(watched.first);
+  std::vector<std::pair<int, int>> wanted;
+  for (int i = 0; i < wake.count; ++i) {
+    int when = (wake.read[i] ? FL_READ : 0) | (wake.write[i] ? FL_WRITE : 0);
+    auto same = std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == wake.fds[i]; });
+    if (same != wanted.end())
+      same->second |= when;
+    else if (when)
+      wanted.emplace_back(wake.fds[i], when);
   }
-  for (const auto& want : wanted) {
-    auto before = watched_.find(want.first);
-    if ((before == watched_.end() || before->second != want.second) && want.second)
+  for (const auto& watched : watched_)
+    if (std::find(wanted.begin(), wanted.end(), watched) == wanted.end()) Fl::remove_fd(watched.first);
+  for (const auto& want : wanted)
+    if (std::find(watched_.begin(), watched_.end(), want) == watched_.end()) {
+      Fl::remove_fd(want.first);
       Fl::add_fd(want.first, want.second, NothingToDo);
-  }
+    }
   watched_ = std::move(wanted);
   Fl::remove_timeout(WakeUp);
   if (wake.timeout_ms >= 0) Fl::add_timeout(wake.timeout_ms / 1000.0, WakeUp);

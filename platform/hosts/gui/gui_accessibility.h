@@ -6,8 +6,9 @@
 // atk-bridge is missing, nothing of it is loaded and the window runs as ever.
 #pragma once
 
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/hosts/gui/gui_accessible.h"
 
@@ -33,8 +34,8 @@ class Accessibility {
   void Watch(const AccessibilityWake& wake);
 
   AccessibilityCalls calls_;
-  std::map<GuiDialogView*, std::unique_ptr<ViewAccess>> views_;
-  std::map<int, int> watched_;  // descriptor -> FLTK's FL_READ/FL_WRITE
+  std::vector<std::unique_ptr<ViewAccess>> views_;
+  std::vector<std::pair<int, int>> watched_;  // descriptor, FLTK's FL_READ | FL_WRITE
 };
 
 }  // namespace lvrd::gui

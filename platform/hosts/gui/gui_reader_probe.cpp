@@ -1,6 +1,7 @@
 // The question to the session bus, in the D-Bus wire format (little- or
 // big-endian replies, EXTERNAL authentication, unix sockets by path or in
-// the abstract namespace).
+// the abstract namespace). Kept small and in fixed buffers: it is in every
+// window's module and runs before every first window.
 #include "platform/hosts/gui/gui_reader_probe.h"
 
 #include <fcntl.h>
@@ -13,10 +14,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace lvrd::gui {
 namespace {
@@ -32,246 +32,255 @@ long long NowMs() {
   return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
 }
 
-// A method call, little-endian.
-class Message {
- public:
-  Message(uint32_t serial, const char* destination, const char* path, const char* interface,
-          const char* member, const char* signature, uint8_t flags) {
-    bytes_ = {'l', static_cast<char>(kMethodCall), static_cast<char>(flags), 1};
-    U32(0);  // body length, patched in Finish
+// What is sent: the authentication and three method calls, little-endian.
+struct Out {
+  unsigned char data[1024];
+  size_t size = 0;
+  size_t base = 0;  // where the message being written starts: its alignment's origin
+
+  void Byte(unsigned value) { data[size++] = static_cast<unsigned char>(value); }
+  void Bytes(const char* text, size_t n) {
+    std::memcpy(data + size, text, n);
+    size += n;
+  }
+  void Align(size_t n) {
+    while ((size - base) % n) Byte(0);
+  }
+  void U32At(size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<unsigned char>(value >> (8 * i));
+  }
+  void U32(uint32_t value) {
+    Align(4);
+    size += 4;
+    U32At(size - 4, value);
+  }
+  void String(const char* text) {
+    U32(static_cast<uint32_t>(std::strlen(text)));
+    Bytes(text, std::strlen(text) + 1);
+  }
+  void Signature(const char* text) {
+    Byte(static_cast<unsigned>(std::strlen(text)));
+    Bytes(text, std::strlen(text) + 1);
+  }
+  void Field(uint8_t code, const char* type, const char* value) {
+    Align(8);
+    Byte(code);
+    Signature(type);
+    if (*type == 'g')
+      Signature(value);
+    else
+      String(value);
+  }
+
+  // A method call whose body is the strings `first` and `second`, if given.
+  void Call(uint32_t serial, uint8_t flags, const char* destination, const char* path, const char* interface,
+            const char* member, const char* first = nullptr, const char* second = nullptr) {
+    size_t start = base = size;
+    Byte('l');
+    Byte(kMethodCall);
+    Byte(flags);
+    Byte(1);
+    U32(0);  // body length
     U32(serial);
-    U32(0);  // header fields length, patched below
-    size_t fields_start = bytes_.size();
+    U32(0);  // header fields length
+    size_t fields = size;
     Field(kFieldPath, "o", path);
     Field(kFieldInterface, "s", interface);
     Field(kFieldMember, "s", member);
     Field(kFieldDestination, "s", destination);
-    if (*signature) {
-      Align(8);
-      bytes_ += static_cast<char>(kFieldSignature);
-      Signature("g");
-      Signature(signature);
+    if (first) Field(kFieldSignature, "g", "ss");
+    U32At(start + 12, static_cast<uint32_t>(size - fields));
+    Align(8);
+    size_t body = size;
+    if (first) {
+      String(first);
+      String(second);
     }
-    Patch(12, static_cast<uint32_t>(bytes_.size() - fields_start));
-    Align(8);
-    body_start_ = bytes_.size();
+    U32At(start + 4, static_cast<uint32_t>(size - body));
   }
-
-  void String(const char* text) {
-    U32(static_cast<uint32_t>(std::strlen(text)));
-    bytes_ += text;
-    bytes_ += '\0';
-  }
-
-  const std::string& Finish() {
-    Patch(4, static_cast<uint32_t>(bytes_.size() - body_start_));
-    return bytes_;
-  }
-
- private:
-  void Align(size_t n) {
-    while (bytes_.size() % n) bytes_ += '\0';
-  }
-  void U32(uint32_t value) {
-    Align(4);
-    for (int i = 0; i < 4; ++i) bytes_ += static_cast<char>((value >> (8 * i)) & 0xFF);
-  }
-  void Patch(size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  }
-  void Signature(const char* text) {
-    bytes_ += static_cast<char>(std::strlen(text));
-    bytes_ += text;
-    bytes_ += '\0';
-  }
-  void Field(uint8_t code, const char* type, const char* value) {
-    Align(8);
-    bytes_ += static_cast<char>(code);
-    Signature(type);
-    String(value);
-  }
-
-  std::string bytes_;
-  size_t body_start_ = 0;
 };
 
-// One message as read: its kind, the call it answers, its body.
-struct Reply {
-  uint8_t type = 0;
-  uint32_t reply_serial = 0;
-  bool big_endian = false;
-  std::string body;
-};
-
-uint32_t ReadU32(const std::string& bytes, size_t at, bool big_endian) {
+uint32_t ReadU32(const unsigned char* at, bool big_endian) {
   uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) {
-    uint32_t byte = static_cast<uint8_t>(bytes[at + i]);
-    value |= byte << (big_endian ? 8 * (3 - i) : 8 * i);
-  }
+  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(at[i]) << (big_endian ? 8 * (3 - i) : 8 * i);
   return value;
 }
 
 size_t Aligned(size_t at, size_t n) { return (at + n - 1) / n * n; }
 
-// Takes one whole message off the front of `buffer`; false while it is not
-// all there yet, or (with `broken` set) when it cannot be read.
-bool TakeMessage(std::string& buffer, Reply& reply, bool& broken) {
-  if (buffer.size() < 16) return false;
-  bool big = buffer[0] == 'B';
-  if (!big && buffer[0] != 'l') return broken = true, false;
-  uint32_t body_length = ReadU32(buffer, 4, big);
-  uint32_t fields_length = ReadU32(buffer, 12, big);
-  if (body_length > (1u << 20) || fields_length > (1u << 16)) return broken = true, false;
-  size_t body_start = Aligned(16 + fields_length, 8);
-  if (buffer.size() < body_start + body_length) return false;
-  reply = Reply{};
-  reply.type = static_cast<uint8_t>(buffer[1]);
-  reply.big_endian = big;
+enum class Taken { Incomplete, Message, Broken };
+
+// Looks at the message at the front of `in`: its length, kind, the call it
+// answers and, for a boolean Get reply, the value.
+Taken Peek(const unsigned char* in, size_t have, size_t& length, uint8_t& type, uint32_t& reply_serial,
+           int& boolean) {
+  if (have < 16) return Taken::Incomplete;
+  bool big = in[0] == 'B';
+  if (!big && in[0] != 'l') return Taken::Broken;
+  uint32_t body_length = ReadU32(in + 4, big), fields_length = ReadU32(in + 12, big);
+  if (body_length > 65536 || fields_length > 65536) return Taken::Broken;
+  size_t body = Aligned(16 + fields_length, 8);
+  length = body + body_length;
+  if (have < length) return Taken::Incomplete;
+  type = in[1];
+  reply_serial = 0;
   size_t at = 16, end = 16 + fields_length;
   while (at < end) {
     at = Aligned(at, 8);
-    if (at + 2 > end) break;
-    uint8_t code = static_cast<uint8_t>(buffer[at]);
-    size_t signature_length = static_cast<uint8_t>(buffer[at + 1]);
-    if (signature_length != 1 || at + 4 > end) return broken = true, false;
-    char type = buffer[at + 2];
+    if (at + 4 > end || in[at + 1] != 1) return Taken::Broken;
+    uint8_t code = in[at];
+    char kind = static_cast<char>(in[at + 2]);
     at += 4;
-    if (type == 'u' || type == 's' || type == 'o') {
-      at = Aligned(at, 4);
-      if (at + 4 > end) return broken = true, false;
-      uint32_t value = ReadU32(buffer, at, big);
-      if (type == 'u') {
-        if (code == kFieldReplySerial) reply.reply_serial = value;
-        at += 4;
-      } else {
-        at += 4 + static_cast<size_t>(value) + 1;
-      }
-    } else if (type == 'g') {
-      if (at >= end) return broken = true, false;
-      at += 1 + static_cast<uint8_t>(buffer[at]) + 1;
-    } else {
-      return broken = true, false;
+    if (kind == 'g') {
+      if (at >= end) return Taken::Broken;
+      at += 1 + static_cast<size_t>(in[at]) + 1;
+      continue;
     }
+    if (kind != 'u' && kind != 's' && kind != 'o') return Taken::Broken;
+    at = Aligned(at, 4);
+    if (at + 4 > end) return Taken::Broken;
+    uint32_t value = ReadU32(in + at, big);
+    if (kind == 'u' && code == kFieldReplySerial) reply_serial = value;
+    at += kind == 'u' ? 4 : 4 + static_cast<size_t>(value) + 1;
   }
-  reply.body = buffer.substr(body_start, body_length);
-  buffer.erase(0, body_start + body_length);
-  return true;
+  // A Get reply is a variant: signature "b", then the boolean.
+  boolean = -1;
+  if (body_length >= 8 && in[body] == 1 && in[body + 1] == 'b') boolean = ReadU32(in + body + 4, big) != 0;
+  return Taken::Message;
 }
 
-// A Get reply's variant holding a boolean: signature "b", then the value.
-bool VariantBool(const Reply& reply, bool& value) {
-  const std::string& body = reply.body;
-  if (body.size() < 8 || body[0] != 1 || body[1] != 'b') return false;
-  value = ReadU32(body, 4, reply.big_endian) != 0;
-  return true;
-}
-
-class Connection {
- public:
-  ~Connection() {
-    if (fd_ >= 0) close(fd_);
-  }
-
-  // The first unix address of the list that connects.
-  bool Open(const std::string& addresses, std::string& why) {
-    size_t start = 0;
-    while (start <= addresses.size()) {
-      size_t end = addresses.find(';', start);
-      if (end == std::string::npos) end = addresses.size();
-      if (OpenOne(addresses.substr(start, end - start))) return true;
-      start = end + 1;
-    }
-    why = "the session bus cannot be reached";
-    return false;
-  }
-
-  bool Send(const std::string& bytes, long long deadline) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-      if (!Wait(POLLOUT, deadline)) return false;
-      ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
-      if (n > 0) sent += static_cast<size_t>(n);
-    }
-    return true;
-  }
-
-  // Appends what arrives to `buffer`; false at the deadline or end.
-  bool Receive(std::string& buffer, long long deadline) {
-    if (!Wait(POLLIN, deadline)) return false;
-    char chunk[4096];
-    ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (n <= 0) return false;
-    buffer.append(chunk, static_cast<size_t>(n));
-    return true;
-  }
-
- private:
-  bool OpenOne(const std::string& address) {
-    if (address.compare(0, 5, "unix:") != 0) return false;
-    std::string path;
-    bool abstract = false;
-    size_t at = 5;
-    while (at < address.size()) {
-      size_t comma = address.find(',', at);
-      if (comma == std::string::npos) comma = address.size();
-      std::string pair = address.substr(at, comma - at);
-      size_t equals = pair.find('=');
-      if (equals != std::string::npos) {
-        std::string key = pair.substr(0, equals);
-        if (key == "path" || key == "abstract") {
-          path = Unescape(pair.substr(equals + 1));
-          abstract = key == "abstract";
+// Connects to the first unix address of the list that answers.
+int Connect(const char* addresses) {
+  char entry[512];
+  for (const char* at = addresses; *at;) {
+    size_t length = std::strcspn(at, ";");
+    if (length < sizeof entry) {
+      std::memcpy(entry, at, length);
+      entry[length] = '\0';
+      sockaddr_un where{};
+      where.sun_family = AF_UNIX;
+      size_t used = 0;
+      bool abstract = false;
+      if (std::strncmp(entry, "unix:", 5) == 0) {
+        for (char* pair = std::strtok(entry + 5, ","); pair; pair = std::strtok(nullptr, ",")) {
+          bool is_path = std::strncmp(pair, "path=", 5) == 0;
+          abstract = std::strncmp(pair, "abstract=", 9) == 0;
+          if (!is_path && !abstract) continue;
+          used = abstract ? 1 : 0;
+          for (const char* c = pair + (abstract ? 9 : 5); *c && used + 1 < sizeof where.sun_path; ++c) {
+            if (*c == '%' && c[1] && c[2]) {
+              char hex[3] = {c[1], c[2], '\0'};
+              where.sun_path[used++] = static_cast<char>(std::strtol(hex, nullptr, 16));
+              c += 2;
+            } else {
+              where.sun_path[used++] = *c;
+            }
+          }
+          break;
         }
       }
-      at = comma + 1;
-    }
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
-    size_t offset = abstract ? 1 : 0;
-    if (path.empty() || path.size() + offset >= sizeof where.sun_path) return false;
-    std::memcpy(where.sun_path + offset, path.data(), path.size());
-    socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() +
-                                              (abstract ? 0 : 1));
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&where), length) != 0) {
-      close(fd);
-      return false;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fd_ = fd;
-    return true;
-  }
-
-  static std::string Unescape(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '%' && i + 2 < text.size()) {
-        out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
-        i += 2;
-      } else {
-        out += text[i];
+      if (used > (abstract ? 1u : 0u)) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + used + (abstract ? 0 : 1));
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&where), size) == 0) {
+          fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+          return fd;
+        }
+        if (fd >= 0) close(fd);
       }
     }
-    return out;
+    at += length;
+    if (*at == ';') ++at;
   }
+  return -1;
+}
 
-  bool Wait(short events, long long deadline) {
-    for (;;) {
-      long long left = deadline - NowMs();
-      if (left <= 0) return false;
-      pollfd entry{fd_, events, 0};
-      int n = poll(&entry, 1, static_cast<int>(left));
-      if (n > 0) return true;
-      if (n < 0 && errno != EINTR) return false;
+bool Wait(int fd, short events, long long deadline) {
+  for (;;) {
+    long long left = deadline - NowMs();
+    if (left <= 0) return false;
+    pollfd entry{fd, events, 0};
+    int n = poll(&entry, 1, static_cast<int>(left));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
+bool SendAll(int fd, const unsigned char* data, size_t size, long long deadline) {
+  size_t sent = 0;
+  while (sent < size) {
+    if (!Wait(fd, POLLOUT, deadline)) return false;
+    ssize_t n = send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+    if (n > 0) sent += static_cast<size_t>(n);
+    if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
+  }
+  return true;
+}
+
+// Reads what arrives after `have` bytes; false at the deadline, the end or
+// a full buffer.
+bool Receive(int fd, unsigned char* in, size_t capacity, size_t& have, long long deadline) {
+  if (have == capacity || !Wait(fd, POLLIN, deadline)) return false;
+  ssize_t n = recv(fd, in + have, capacity - have, 0);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (n <= 0) return false;
+  have += static_cast<size_t>(n);
+  return true;
+}
+
+const char* Ask(int fd, long long deadline, bool& wanted) {
+  static const char kNoAnswer[] = "the session bus does not answer";
+  Out out;
+  char uid[16];
+  std::snprintf(uid, sizeof uid, "%u", static_cast<unsigned>(getuid()));
+  out.Bytes("\0AUTH EXTERNAL ", 15);
+  for (const char* c = uid; *c; ++c) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(*c));
+    out.Bytes(hex, 2);
+  }
+  out.Bytes("\r\n", 2);
+  if (!SendAll(fd, out.data, out.size, deadline)) return kNoAnswer;
+  unsigned char in[8192];
+  size_t have = 0;
+  while (!std::memchr(in, '\n', have))
+    if (!Receive(fd, in, sizeof in, have, deadline)) return kNoAnswer;
+  if (have < 3 || std::memcmp(in, "OK ", 3) != 0) return "the session bus refused us";
+  have = 0;
+
+  // The bus wants Hello first; the two questions follow at once, and do not
+  // start the launcher: without it running no reader listens.
+  out.size = 0;
+  out.Bytes("BEGIN\r\n", 7);
+  out.Call(1, 0, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
+  out.Call(2, kNoAutoStart, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+           "org.a11y.Status", "IsEnabled");
+  out.Call(3, kNoAutoStart, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+           "org.a11y.Status", "ScreenReaderEnabled");
+  if (!SendAll(fd, out.data, out.size, deadline)) return kNoAnswer;
+
+  int answered = 0;
+  while (answered < 2) {
+    size_t length = 0;
+    uint8_t type = 0;
+    uint32_t reply_serial = 0;
+    int value = -1;
+    Taken taken = Peek(in, have, length, type, reply_serial, value);
+    if (taken == Taken::Broken) return "the session bus sent what cannot be read";
+    if (taken == Taken::Incomplete) {
+      if (!Receive(fd, in, sizeof in, have, deadline)) return kNoAnswer;
+      continue;
     }
+    std::memmove(in, in + length, have - length);
+    have -= length;
+    if (reply_serial != 2 && reply_serial != 3) continue;
+    if (type == kError) return "no accessibility bus launcher is running";
+    if (type != kMethodReturn || value < 0) return "the accessibility bus gave an answer that cannot be read";
+    wanted = wanted || value == 1;
+    ++answered;
   }
-
-  int fd_ = -1;
-};
+  return wanted ? "" : "no screen reader asks for it";
+}
 
 }  // namespace
 
@@ -281,60 +290,13 @@ ReaderProbe ProbeReader(const char* address, int timeout_ms) {
     result.why = "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)";
     return result;
   }
-  long long deadline = NowMs() + timeout_ms;
-  Connection bus;
-  if (!bus.Open(address, result.why)) return result;
-
-  char uid[32];
-  std::snprintf(uid, sizeof uid, "%u", static_cast<unsigned>(getuid()));
-  std::string auth("\0AUTH EXTERNAL ", 15);
-  for (const char* c = uid; *c; ++c) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(*c));
-    auth += hex;
+  int fd = Connect(address);
+  if (fd < 0) {
+    result.why = "the session bus cannot be reached";
+    return result;
   }
-  auth += "\r\n";
-  std::string buffer;
-  if (!bus.Send(auth, deadline)) return result.why = "the session bus does not answer", result;
-  while (buffer.find("\r\n") == std::string::npos)
-    if (!bus.Receive(buffer, deadline)) return result.why = "the session bus does not answer", result;
-  if (buffer.compare(0, 3, "OK ") != 0) return result.why = "the session bus refused us", result;
-  buffer.clear();
-
-  // The bus wants Hello first; the two questions follow at once.
-  std::string out = "BEGIN\r\n";
-  out += Message(1, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello", "", 0)
-             .Finish();
-  const char* properties[] = {"IsEnabled", "ScreenReaderEnabled"};
-  for (uint32_t i = 0; i < 2; ++i) {
-    Message get(2 + i, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get", "ss",
-                kNoAutoStart);
-    get.String("org.a11y.Status");
-    get.String(properties[i]);
-    out += get.Finish();
-  }
-  if (!bus.Send(out, deadline)) return result.why = "the session bus does not answer", result;
-
-  int answered = 0;
-  bool on = false;
-  while (answered < 2) {
-    Reply reply;
-    bool broken = false;
-    if (TakeMessage(buffer, reply, broken)) {
-      if (reply.reply_serial != 2 && reply.reply_serial != 3) continue;
-      if (reply.type == kError) return result.why = "no accessibility bus launcher is running", result;
-      bool value = false;
-      if (reply.type != kMethodReturn || !VariantBool(reply, value))
-        return result.why = "the accessibility bus gave an answer that cannot be read", result;
-      on = on || value;
-      ++answered;
-      continue;
-    }
-    if (broken) return result.why = "the session bus sent what cannot be read", result;
-    if (!bus.Receive(buffer, deadline)) return result.why = "the accessibility bus does not answer", result;
-  }
-  result.wanted = on;
-  if (!on) result.why = "no screen reader asks for it";
+  result.why = Ask(fd, NowMs() + timeout_ms, result.wanted);
+  close(fd);
   return result;
 }
 
