@@ -144,15 +144,20 @@ class Installer:
 class ReaderTest(unittest.TestCase):
     """A whole install through AT-SPI alone: no key, no click."""
 
-    def setUp(self):
-        self.desktop = Desktop()
-        self.addCleanup(self.desktop.stop)
-        self.desktop.set_status(False, True)
-        os.environ["DISPLAY"] = self.desktop.display
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.desktop.bus_address
+    # One desktop for the class: pyatspi keeps its first connection to the
+    # accessibility bus for the life of the process.
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        cls.addClassCleanup(cls.desktop.stop)
+        cls.desktop.set_status(False, True)
+        os.environ["DISPLAY"] = cls.desktop.display
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = cls.desktop.bus_address
         global pyatspi, GLib
         import pyatspi
         from gi.repository import GLib
+
+    def setUp(self):
         self.events = []
         self.listener = lambda event: self.events.append(event)
         pyatspi.Registry.registerEventListener(self.listener, "object:state-changed:focused", "window:activate")
@@ -171,7 +176,8 @@ class ReaderTest(unittest.TestCase):
             desktop = pyatspi.Registry.getDesktop(0)
             for i in range(desktop.childCount):
                 child = desktop.getChildAtIndex(i)
-                if child is not None and child.name == "lvrd_install":
+                if child is not None and child.name == "lvrd_install" and \
+                        child.get_process_id() == self.installer.process.pid:
                     return child
             return None
         return wait_for(find, 20, "the installer on the accessibility bus", self.pump)

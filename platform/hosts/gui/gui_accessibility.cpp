@@ -21,8 +21,9 @@
 namespace lvrd::gui {
 namespace {
 
-// Long enough for a busy session bus, short enough not to be noticed.
-constexpr int kProbeTimeoutMs = 250;
+// The bus answers within a millisecond; a reader would not wait much
+// longer than this for a window to speak.
+constexpr double kAnswerTimeout = 2.0;
 
 // A button or menu text as the toolkit shows it: "&x" underlines x.
 std::string WithoutAccessMarks(const std::string& text) {
@@ -181,48 +182,71 @@ class ViewAccess final : public AccessibleDialog {
   std::vector<Action> queued_;
 };
 
-std::unique_ptr<Accessibility> Accessibility::StartIfWanted() {
+std::unique_ptr<Accessibility> Accessibility::AskIfWanted() {
   // The switch other toolkits honour to keep their bridge unloaded.
   const char* off = std::getenv("NO_AT_BRIDGE");
   if (off && std::strcmp(off, "1") == 0) return nullptr;
-  if (!ProbeReader(std::getenv("DBUS_SESSION_BUS_ADDRESS"), kProbeTimeoutMs).wanted) return nullptr;
-
-  std::string path = ModuleDirectory() + "/" + kAccessibilityModuleName;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    const char* why = dlerror();
-    std::fprintf(stderr, "lvrd_install: a screen reader asks for the window, but %s\n", why ? why : path.c_str());
-    return nullptr;
-  }
-  auto entry = reinterpret_cast<AccessibilityModuleEntry>(dlsym(module, kAccessibilityModuleEntry));
-  AccessibilityCalls calls{};
-  char error[256] = "";
-  if (!entry || !entry("lvrd_install", &calls, error, sizeof error)) {
-    std::fprintf(stderr, "lvrd_install: a screen reader asks for the window, but %s\n",
-                 *error ? error : "the accessibility module has no entry point");
-    // Once its libraries have started they stay: unloading is not safe.
-    return nullptr;
-  }
-  return std::unique_ptr<Accessibility>(new Accessibility(calls));
+  std::unique_ptr<Accessibility> accessibility(new Accessibility);
+  if (!accessibility->question_.Ask(std::getenv("DBUS_SESSION_BUS_ADDRESS"))) return nullptr;
+  accessibility->asked_on_ = accessibility->question_.Descriptor();
+  Fl::add_fd(accessibility->asked_on_, FL_READ, AnswerCame, accessibility.get());
+  Fl::add_timeout(kAnswerTimeout, GiveUp, accessibility.get());
+  return accessibility;
 }
 
-Accessibility::Accessibility(const AccessibilityCalls& calls) : calls_(calls) { Fl::add_check(Iterate, this); }
-
 Accessibility::~Accessibility() {
+  if (asked_on_ >= 0) Fl::remove_fd(asked_on_);
+  Fl::remove_timeout(GiveUp, this);
   Fl::remove_check(Iterate, this);
   Fl::remove_timeout(WakeUp);
   for (const auto& watched : watched_) Fl::remove_fd(watched.first);
 }
 
+void Accessibility::AnswerCame(int, void* self) {
+  auto* accessibility = static_cast<Accessibility*>(self);
+  ReaderQuestion::Answer answer = accessibility->question_.Read();
+  if (answer != ReaderQuestion::Answer::Pending) accessibility->Decide(answer == ReaderQuestion::Answer::Wanted);
+}
+
+void Accessibility::GiveUp(void* self) { static_cast<Accessibility*>(self)->Decide(false); }
+
+void Accessibility::Decide(bool wanted) {
+  if (asked_on_ >= 0) Fl::remove_fd(asked_on_);
+  asked_on_ = -1;
+  Fl::remove_timeout(GiveUp, this);
+  if (wanted) {
+    std::string path = ModuleDirectory() + "/" + kAccessibilityModuleName;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto entry = module ? reinterpret_cast<AccessibilityModuleEntry>(dlsym(module, kAccessibilityModuleEntry)) : nullptr;
+    char error[256] = "";
+    if (!module) {
+      const char* why = dlerror();
+      std::snprintf(error, sizeof error, "%s", why ? why : path.c_str());
+    } else if (!entry) {
+      std::snprintf(error, sizeof error, "the accessibility module has no entry point");
+    }
+    // Once its libraries have started they stay: unloading is not safe.
+    if (entry && entry("lvrd_install", &calls_, error, sizeof error)) {
+      started_ = true;
+      for (const auto& view : views_) calls_.opened(view.get());
+      Fl::add_check(Iterate, this);
+      return;
+    }
+    std::fprintf(stderr, "lvrd_install: a screen reader asks for the window, but %s\n", error);
+  }
+  views_.clear();
+}
+
 void Accessibility::Opened(GuiDialogView& view) {
+  if (!started_ && asked_on_ < 0) return;
   views_.push_back(std::make_unique<ViewAccess>(view));
-  calls_.opened(views_.back().get());
+  if (started_) calls_.opened(views_.back().get());
 }
 
 void Accessibility::Closed(GuiDialogView& view) {
   for (auto access = views_.begin(); access != views_.end(); ++access) {
     if (&(*access)->View() != &view) continue;
-    calls_.closed(access->get());
+    if (started_) calls_.closed(access->get());
     views_.erase(access);
     return;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/hosts/gui/gui_accessible.h"
+#include "platform/hosts/gui/gui_reader_probe.h"
 
 namespace lvrd::gui {
 
@@ -19,9 +20,10 @@ class ViewAccess;
 
 class Accessibility {
  public:
-  // Null when nobody listens or the module cannot join the bus (then one
-  // line on standard error says why).
-  static std::unique_ptr<Accessibility> StartIfWanted();
+  // Asks the session bus whether a reader listens, and goes on without
+  // waiting; the answer is read from FLTK's loop. Null when there is no bus
+  // to ask (or NO_AT_BRIDGE=1).
+  static std::unique_ptr<Accessibility> AskIfWanted();
   ~Accessibility();
 
   // `view` is on the screen, on top; `view` is going away.
@@ -29,12 +31,21 @@ class Accessibility {
   void Closed(GuiDialogView& view);
 
  private:
-  explicit Accessibility(const AccessibilityCalls& calls);
+  Accessibility() = default;
+  static void AnswerCame(int fd, void* self);
+  static void GiveUp(void* self);
+  // No more asking; loads the module and offers it the dialogs shown so far
+  // when a reader wants them. When the module cannot join the bus, one line
+  // on standard error says why.
+  void Decide(bool wanted);
   static void Iterate(void* self);
   void Watch(const AccessibilityWake& wake);
 
-  AccessibilityCalls calls_;
-  std::vector<std::unique_ptr<ViewAccess>> views_;
+  ReaderQuestion question_;
+  int asked_on_ = -1;  // the question's socket while it waits for the answer
+  bool started_ = false;
+  AccessibilityCalls calls_{};
+  std::vector<std::unique_ptr<ViewAccess>> views_;  // while asking or started
   std::vector<std::pair<int, int>> watched_;  // descriptor, FLTK's FL_READ | FL_WRITE
 };
 

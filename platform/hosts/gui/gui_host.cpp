@@ -81,7 +81,7 @@ GuiHost::GuiHost(Display* display) : display_(display), dpi_(ScreenDpi(display))
   Fl::visible_focus(1);
   Fl::event_dispatch(DispatchEvent);
   Fl::add_check(CloseMenuWithoutDisplay);
-  accessibility_ = Accessibility::StartIfWanted();
+  accessibility_ = Accessibility::AskIfWanted();
 }
 
 GuiHost::~GuiHost() {

@@ -1,7 +1,7 @@
 // The question to the session bus, in the D-Bus wire format (little- or
 // big-endian replies, EXTERNAL authentication, unix sockets by path or in
 // the abstract namespace). Kept small and in fixed buffers: it is in every
-// window's module and runs before every first window.
+// window's module and runs with every first window.
 #include "platform/hosts/gui/gui_reader_probe.h"
 
 #include <fcntl.h>
@@ -195,41 +195,24 @@ int Connect(const char* addresses) {
   return -1;
 }
 
-bool Wait(int fd, short events, long long deadline) {
-  for (;;) {
-    long long left = deadline - NowMs();
-    if (left <= 0) return false;
-    pollfd entry{fd, events, 0};
-    int n = poll(&entry, 1, static_cast<int>(left));
-    if (n > 0) return true;
-    if (n < 0 && errno != EINTR) return false;
+}  // namespace
+
+ReaderQuestion::~ReaderQuestion() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool ReaderQuestion::Ask(const char* address) {
+  if (!address || !*address) {
+    why_ = "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)";
+    return false;
   }
-}
-
-bool SendAll(int fd, const unsigned char* data, size_t size, long long deadline) {
-  size_t sent = 0;
-  while (sent < size) {
-    if (!Wait(fd, POLLOUT, deadline)) return false;
-    ssize_t n = send(fd, data + sent, size - sent, MSG_NOSIGNAL);
-    if (n > 0) sent += static_cast<size_t>(n);
-    if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
+  fd_ = Connect(address);
+  if (fd_ < 0) {
+    why_ = "the session bus cannot be reached";
+    return false;
   }
-  return true;
-}
-
-// Reads what arrives after `have` bytes; false at the deadline, the end or
-// a full buffer.
-bool Receive(int fd, unsigned char* in, size_t capacity, size_t& have, long long deadline) {
-  if (have == capacity || !Wait(fd, POLLIN, deadline)) return false;
-  ssize_t n = recv(fd, in + have, capacity - have, 0);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-  if (n <= 0) return false;
-  have += static_cast<size_t>(n);
-  return true;
-}
-
-const char* Ask(int fd, long long deadline, bool& wanted) {
-  static const char kNoAnswer[] = "the session bus does not answer";
+  // Authentication, Hello (which the bus wants first) and the two questions
+  // go in one write, as the protocol allows.
   Out out;
   char uid[16];
   std::snprintf(uid, sizeof uid, "%u", static_cast<unsigned>(getuid()));
@@ -239,64 +222,88 @@ const char* Ask(int fd, long long deadline, bool& wanted) {
     std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(*c));
     out.Bytes(hex, 2);
   }
-  out.Bytes("\r\n", 2);
-  if (!SendAll(fd, out.data, out.size, deadline)) return kNoAnswer;
-  unsigned char in[8192];
-  size_t have = 0;
-  while (!std::memchr(in, '\n', have))
-    if (!Receive(fd, in, sizeof in, have, deadline)) return kNoAnswer;
-  if (have < 3 || std::memcmp(in, "OK ", 3) != 0) return "the session bus refused us";
-  have = 0;
-
-  // The bus wants Hello first; the two questions follow at once, and do not
-  // start the launcher: without it running no reader listens.
-  out.size = 0;
-  out.Bytes("BEGIN\r\n", 7);
+  out.Bytes("\r\nBEGIN\r\n", 9);
   out.Call(1, 0, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
   out.Call(2, kNoAutoStart, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
            "org.a11y.Status", "IsEnabled");
   out.Call(3, kNoAutoStart, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
            "org.a11y.Status", "ScreenReaderEnabled");
-  if (!SendAll(fd, out.data, out.size, deadline)) return kNoAnswer;
+  // A fresh socket takes this much at once; a partial write means a bus in
+  // trouble, and no reader.
+  ssize_t sent = send(fd_, out.data, out.size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent != static_cast<ssize_t>(out.size)) {
+    Decide(Answer::NotWanted, "the session bus does not take the question");
+    return false;
+  }
+  return true;
+}
 
-  int answered = 0;
-  while (answered < 2) {
+ReaderQuestion::Answer ReaderQuestion::Decide(Answer answer, const char* why) {
+  why_ = why;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  return answer;
+}
+
+ReaderQuestion::Answer ReaderQuestion::Read() {
+  if (fd_ < 0) return wanted_ ? Answer::Wanted : Answer::NotWanted;
+  for (;;) {
+    if (have_ == sizeof in_) return Decide(Answer::NotWanted, "the session bus says too much");
+    ssize_t n = recv(fd_, in_ + have_, sizeof in_ - have_, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    if (n <= 0) return Decide(Answer::NotWanted, "the session bus hung up");
+    have_ += static_cast<size_t>(n);
+  }
+  if (!authenticated_) {
+    const void* end = std::memchr(in_, '\n', have_);
+    if (!end) return Answer::Pending;
+    if (have_ < 3 || std::memcmp(in_, "OK ", 3) != 0) return Decide(Answer::NotWanted, "the session bus refused us");
+    size_t line = static_cast<size_t>(static_cast<const unsigned char*>(end) - in_) + 1;
+    std::memmove(in_, in_ + line, have_ - line);
+    have_ -= line;
+    authenticated_ = true;
+  }
+  while (answered_ < 2) {
     size_t length = 0;
     uint8_t type = 0;
     uint32_t reply_serial = 0;
     int value = -1;
-    Taken taken = Peek(in, have, length, type, reply_serial, value);
-    if (taken == Taken::Broken) return "the session bus sent what cannot be read";
-    if (taken == Taken::Incomplete) {
-      if (!Receive(fd, in, sizeof in, have, deadline)) return kNoAnswer;
-      continue;
-    }
-    std::memmove(in, in + length, have - length);
-    have -= length;
+    Taken taken = Peek(in_, have_, length, type, reply_serial, value);
+    if (taken == Taken::Broken) return Decide(Answer::NotWanted, "the session bus sent what cannot be read");
+    if (taken == Taken::Incomplete) return Answer::Pending;
+    std::memmove(in_, in_ + length, have_ - length);
+    have_ -= length;
     if (reply_serial != 2 && reply_serial != 3) continue;
-    if (type == kError) return "no accessibility bus launcher is running";
-    if (type != kMethodReturn || value < 0) return "the accessibility bus gave an answer that cannot be read";
-    wanted = wanted || value == 1;
-    ++answered;
+    if (type == kError) return Decide(Answer::NotWanted, "no accessibility bus launcher is running");
+    if (type != kMethodReturn || value < 0)
+      return Decide(Answer::NotWanted, "the accessibility bus gave an answer that cannot be read");
+    wanted_ = wanted_ || value == 1;
+    ++answered_;
   }
-  return wanted ? "" : "no screen reader asks for it";
+  return wanted_ ? Decide(Answer::Wanted, "") : Decide(Answer::NotWanted, "no screen reader asks for it");
 }
-
-}  // namespace
 
 ReaderProbe ProbeReader(const char* address, int timeout_ms) {
   ReaderProbe result;
-  if (!address || !*address) {
-    result.why = "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)";
+  ReaderQuestion question;
+  if (!question.Ask(address)) {
+    result.why = question.Why();
     return result;
   }
-  int fd = Connect(address);
-  if (fd < 0) {
-    result.why = "the session bus cannot be reached";
-    return result;
+  long long deadline = NowMs() + timeout_ms;
+  ReaderQuestion::Answer answer;
+  while ((answer = question.Read()) == ReaderQuestion::Answer::Pending) {
+    long long left = deadline - NowMs();
+    pollfd entry{question.Descriptor(), POLLIN, 0};
+    if (left <= 0 || poll(&entry, 1, static_cast<int>(left)) < 0) {
+      if (errno == EINTR && left > 0) continue;
+      result.why = "the session bus does not answer";
+      return result;
+    }
   }
-  result.why = Ask(fd, NowMs() + timeout_ms, result.wanted);
-  close(fd);
+  result.wanted = answer == ReaderQuestion::Answer::Wanted;
+  result.why = question.Why();
   return result;
 }
 
