@@ -81,7 +81,8 @@ GuiHost::GuiHost(Display* display) : display_(display), dpi_(ScreenDpi(display))
   Fl::visible_focus(1);
   Fl::event_dispatch(DispatchEvent);
   Fl::add_check(CloseMenuWithoutDisplay);
-  accessibility_ = Accessibility::AskIfWanted();
+  // Without a session bus no reader can ask, and nothing of it runs.
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) accessibility_ = Accessibility::AskIfWanted();
 }
 
 GuiHost::~GuiHost() {
