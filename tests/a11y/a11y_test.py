@@ -275,10 +275,14 @@ class ReaderTest(unittest.TestCase):
                                         and d.getState().contains(pyatspi.STATE_ACTIVE)
                                         and any(c.getRoleName() == "entry" for c in d)), None),
                           20, "the directory prompt", self.pump)
-        roles = [role for role, _ in self.view(prompt)]
-        self.assertIn("entry", roles)
-        labels = " ".join(name for role, name in self.view(prompt) if role == "label")
-        self.assertIn("ディレクトリを指定してください。", labels)
+        self.assertEqual(self.view(prompt)[:-1], [
+            ("push button", "了解"),
+            ("push button", "ｷｬﾝｾﾙ"),
+            ("label", "     Ｌｕｍｉｖａｒｄをインストールする\n      ディレクトリを指定してください。\n"
+                      "（新しいディレクトリ名を指定して下さい。）"),
+            ("entry", "C:\\Lumivard"),
+        ])
+        self.assertEqual(self.view(prompt)[-1][0], "menu")
         entry = self.child(prompt, "entry")
         self.assertTrue(entry.getState().contains(pyatspi.STATE_EDITABLE))
         text = entry.queryText()
@@ -298,7 +302,7 @@ class ReaderTest(unittest.TestCase):
         self.press(prompt, "了解")
 
         info = self.active_dialog("インフォメーション")
-        self.assertIn(("text", "バッチファイル copy_lvrd を起動します。"), self.view(info))
+        self.assertEqual(self.view(info)[:-1], [("push button", "OK"), ("text", "バッチファイル copy_lvrd を起動します。")])
         # The new dialog is announced: its window, then its focused button.
         wait_for(lambda: "OK" in self.focused_names(), 10, "a focus event naming the information's button")
         kinds = [(event.type, event.source.name) for event in self.events
@@ -315,7 +319,7 @@ class ReaderTest(unittest.TestCase):
                  60, "the finish dialog in the transcript")
         finish = self.active_dialog("インストール")
         self.assertNotEqual(finish, welcome)
-        self.assertEqual(self.view(finish)[:2], [("push button", "了解"), ("label", FINISH_TEXT)])
+        self.assertEqual(self.view(finish)[:-1], [("push button", "了解"), ("label", FINISH_TEXT)])
         self.press(finish, self.child(finish, "push button").name)
 
         self.assertEqual(self.installer.process.wait(30), 0)
