@@ -109,7 +109,7 @@ class Desktop:
 
 
 class Installer:
-    def __init__(self, desktop, extra_env=None):
+    def __init__(self, desktop, extra_env=None, media=None):
         self.root = tempfile.mkdtemp(prefix="lvrd_a11y_run_", dir=desktop.scratch)
         self.drive = os.path.join(self.root, "drive")
         os.mkdir(self.drive)
@@ -117,7 +117,8 @@ class Installer:
                    LVRD_TRANSCRIPT=os.path.join(self.root, "transcript.jsonl"))
         env.update(extra_env or {})
         self.stderr = open(os.path.join(self.root, "stderr"), "w")
-        self.process = subprocess.Popen([os.path.join(MEDIA, "lvrd_install")], cwd=MEDIA, env=env,
+        media = media or MEDIA
+        self.process = subprocess.Popen([os.path.join(media, "lvrd_install")], cwd=media, env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr)
 
@@ -347,12 +348,13 @@ class ReaderTest(unittest.TestCase):
 class QuietTest(unittest.TestCase):
     """Nobody listening: nothing of the bridge is loaded."""
 
-    def run_and_map(self, status, launcher=True, extra_env=None, abstract_socket=False):
+    def run_and_map(self, status, launcher=True, extra_env=None, abstract_socket=False, media=None):
         desktop = Desktop(launcher=launcher, abstract_socket=abstract_socket)
         self.addCleanup(desktop.stop)
         if launcher:
             desktop.set_status(*status)
-        installer = Installer(desktop, extra_env)
+        installer = Installer(desktop, extra_env, media(desktop) if media else None)
+        self.installer = installer
         self.addCleanup(installer.stop)
         # The welcome dialog is up once the transcript says it opened.
         wait_for(lambda: os.path.exists(os.path.join(installer.root, "transcript.jsonl")) and
@@ -374,6 +376,21 @@ class QuietTest(unittest.TestCase):
                 libraries = self.run_and_map(**kwargs)
                 self.assertTrue(any("lvrd_install_gui.so" in path for path in libraries))
                 self.assertEqual(self.bridge(libraries), [])
+
+    def test_window_runs_without_the_module(self):
+        # Media without the accessibility module (as where atk-bridge is
+        # missing): a reader asks, the window comes up all the same and
+        # standard error says why it is not read.
+        def without_module(desktop):
+            media = os.path.join(desktop.scratch, "media")
+            shutil.copytree(MEDIA, media, ignore=shutil.ignore_patterns("lvrd_install_a11y.so", "CMakeFiles"))
+            return media
+        libraries = self.run_and_map((False, True), media=without_module)
+        self.assertTrue(any("lvrd_install_gui.so" in path for path in libraries))
+        self.assertEqual(self.bridge(libraries), [])
+        self.assertIsNone(self.installer.process.poll())
+        with open(os.path.join(self.installer.root, "stderr")) as stderr:
+            self.assertIn("lvrd_install: a screen reader asks for the window, but ", stderr.read())
 
     def test_bridge_loaded_for_a_reader(self):
         # The same check sees the bridge when either switch asks for it.

@@ -128,12 +128,18 @@ class ViewAccess final : public AccessibleDialog {
   }
 
   int MenuCount() override { return static_cast<int>(MenuItems().size()); }
+  // The program may change its menu while the dialog is up: an item the
+  // module still knows may be gone.
   const char* MenuText(int item) override {
-    return Keep(WithoutAccessMarks(text::Cp932ToUtf8(MenuItems()[item]->text)));
+    const MenuItem* entry = MenuItemAt(item);
+    return Keep(entry ? WithoutAccessMarks(text::Cp932ToUtf8(entry->text)) : std::string());
   }
-  bool MenuEnabled(int item) override { return !view_.MenuItemGrayed(*MenuItems()[item]); }
+  bool MenuEnabled(int item) override {
+    const MenuItem* entry = MenuItemAt(item);
+    return entry && !view_.MenuItemGrayed(*entry);
+  }
   void ChooseMenu(int item) override {
-    if (MenuEnabled(item)) Queue({true, static_cast<int>(MenuItems()[item]->id)});
+    if (MenuEnabled(item)) Queue({true, static_cast<int>(MenuItemAt(item)->id)});
   }
 
  private:
@@ -149,6 +155,10 @@ class ViewAccess final : public AccessibleDialog {
     for (const MenuItem& item : view_.Dialog().SystemMenu().Items())
       if (!item.IsSeparator()) items.push_back(&item);
     return items;
+  }
+  const MenuItem* MenuItemAt(int item) {
+    std::vector<const MenuItem*> items = MenuItems();
+    return item >= 0 && item < static_cast<int>(items.size()) ? items[item] : nullptr;
   }
   const char* Keep(std::string text) {
     kept_ = std::move(text);
@@ -279,7 +289,7 @@ void Accessibility::Watch(const AccessibilityWake& wake) {
     }
   watched_ = std::move(wanted);
   Fl::remove_timeout(WakeUp);
-  if (wake.timeout_ms >= 0) Fl::add_timeout(wake.timeout_ms / 1000.0, WakeUp);
+  if (wake.timeout_ms >= 0) Fl::add_timeout(wake.timeout_ms * 1e-3, WakeUp);
 }
 
 }  // namespace lvrd::gui
