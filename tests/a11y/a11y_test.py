@@ -348,7 +348,8 @@ class ReaderTest(unittest.TestCase):
 class QuietTest(unittest.TestCase):
     """Nobody listening: nothing of the bridge is loaded."""
 
-    def run_and_map(self, status, launcher=True, extra_env=None, abstract_socket=False, media=None):
+    def run_and_map(self, status, launcher=True, extra_env=None, abstract_socket=False, media=None,
+                    expect_module=False):
         desktop = Desktop(launcher=launcher, abstract_socket=abstract_socket)
         self.addCleanup(desktop.stop)
         if launcher:
@@ -359,7 +360,13 @@ class QuietTest(unittest.TestCase):
         # The welcome dialog is up once the transcript says it opened.
         wait_for(lambda: os.path.exists(os.path.join(installer.root, "transcript.jsonl")) and
                  any(r.get("idd") == 102 for r in installer.transcript()), 20, "the welcome dialog")
-        time.sleep(0.3)
+        # The bus answers while the window comes up; the module, when it is
+        # wanted, is loaded as soon as the answer is read.
+        if expect_module:
+            wait_for(lambda: any("lvrd_install_a11y.so" in path for path in installer.mapped_libraries()),
+                     20, "the accessibility module")
+        else:
+            time.sleep(1.5)
         return installer.mapped_libraries()
 
     @staticmethod
@@ -396,7 +403,7 @@ class QuietTest(unittest.TestCase):
         # The same check sees the bridge when either switch asks for it.
         for status, abstract in [((False, True), False), ((True, False), False), ((False, True), True)]:
             with self.subTest(is_enabled=status[0], screen_reader=status[1], abstract_socket=abstract):
-                loaded = self.bridge(self.run_and_map(status, abstract_socket=abstract))
+                loaded = self.bridge(self.run_and_map(status, abstract_socket=abstract, expect_module=True))
                 self.assertTrue(any("lvrd_install_a11y.so" in path for path in loaded), loaded)
                 self.assertTrue(any("libatk-bridge" in path for path in loaded), loaded)
 
