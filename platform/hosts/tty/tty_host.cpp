@@ -234,15 +234,19 @@ TtyHost::TtyHost(SCREEN* screen, const std::string& codeset, bool colors) : scre
   set_escdelay(25);
   // Input is waited for in WaitForInput; curses only reads what is there.
   nodelay(stdscr, TRUE);
+  // Until curses has once left and resumed, it writes at every cursor
+  // move, some 60 writes a screen; resumed, each refresh goes out at once.
+  // Done before colours start: once they have, leaving and resuming send
+  // the terminal's reset of its palette (oc), losing the user's colours.
+  endwin();
+  doupdate();
+  SetBracketedPaste(true);
   InitColors(colors);
   SetLineSet(BestLineSet(codeset));
   // Clicks come as press and release, each at once: no waiting to see
   // whether a release follows.
   mouseinterval(0);
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED, nullptr);
-  // Until curses has once been resumed it writes at every cursor move, some
-  // 60 writes a screen; resumed, it writes each refresh at once.
-  endwin();
   BlockSignals();
 }
 
