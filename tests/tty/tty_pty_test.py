@@ -518,8 +518,9 @@ def cursor_on_focus(case):
     for label in ("了解", "ｷｬﾝｾﾙ"):
         t.quiet(0.2)
         row = t.find_row(label)
-        start = t.column(row, "[ " + label)
-        end = t.column(row, " ]", last=True) + 1
+        line, columns = t.row(row)
+        at = line.index("[ " + label)
+        start, end = columns[at], columns[line.index(" ]", at) + 1]
         cursor = t.screen.cursor
         check(cursor.y == row and start <= cursor.x <= end,
               f"cursor at {cursor.x},{cursor.y}, the focused {label} at {start}..{end},{row}")
