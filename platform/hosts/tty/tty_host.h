@@ -25,9 +25,10 @@
 // 128 + the signal), the terminal going away (129), and crashes (SIGSEGV,
 // SIGABRT, SIGBUS, SIGFPE, SIGILL: restored, then the signal is raised
 // again).
-// Does not implement: dragging or the mouse wheel, SC_MOVE, SC_SIZE and SC_MAXIMIZE (greyed: a
-// terminal has no place to move a dialog to), selection and clipboard in the
-// edit box, help (F1 reaches the program, which has none).
+// Does not implement: dragging or the mouse wheel, SC_MOVE, SC_SIZE and
+// SC_MAXIMIZE (greyed: a terminal has no place to move a dialog to),
+// selection and clipboard in the edit box, help (F1 reaches the program,
+// which has none).
 #pragma once
 
 #include <signal.h>

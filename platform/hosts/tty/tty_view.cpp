@@ -249,8 +249,8 @@ CellRect BoxInner(const CellRect& cells) {
 }
 
 // A read-only box as drawn: a border costs two rows and two columns, which
-// at a cell a line can cost a message its last words. The border goes
-// where the whole text fits without it only; a text too long for either
+// at a cell a line can cost a message its last words. A text that fits
+// only without the border is drawn without it; one too long either way
 // keeps it, for the scroll marks.
 struct BoxLayout {
   CellRect cells, inner;
@@ -455,7 +455,8 @@ void DrawWindow(DialogWindow& window) {
     IconCells icon(CellRect{frame.x + 1, frame.y + 1, 2, 1});
     window.Paint(icon);
     // The key line is gone beside the box: say how to get the dialog back.
-    Put(frame.y + 1, frame.Right() + 1, U"Enter:元のサイズに戻す", colors ? COLOR_PAIR(kDesktopPair) : A_NORMAL);
+    attr_t desktop = colors ? COLOR_PAIR(kDesktopPair) : A_NORMAL;
+    Put(frame.y + 1, frame.Right() + 1, U"Enter:元のサイズに戻す", desktop);
     return;
   }
   CaptionFrame(frame, caption);
@@ -599,7 +600,8 @@ int ControlAt(const DialogWindow& window, CellPoint point) {
       cells = ButtonLabelCells(controls[index], cells);
     else if (control.IsLineEdit())
       cells = EditField(cells);
-    if (point.x >= cells.x && point.x < cells.Right() && point.y >= cells.y && point.y < cells.Bottom()) return index;
+    bool inside = point.x >= cells.x && point.x < cells.Right() && point.y >= cells.y && point.y < cells.Bottom();
+    if (inside) return index;
   }
   return -1;
 }
