@@ -22,9 +22,10 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # fcitx5-anthy: the gui tests' desktop, a window manager and a Japanese
 # input method started on their own display. zlib1g-dev: the icon test
 # decodes the shipped PNG files. python3-pyatspi, at-spi2-core and dbus: the
-# accessibility tests read the window as a screen reader does.
+# accessibility tests read the window as a screen reader does. dialog and
+# whiptail: the peers the terminal benchmark measures the first paint against.
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
-  openssh-server ansible python3-pyte strace locales dialog openbox fcitx5 fcitx5-anthy
+  openssh-server ansible python3-pyte strace locales dialog whiptail openbox fcitx5 fcitx5-anthy
   python3-pyatspi at-spi2-core dbus)
 
 packages=("${build_packages[@]}")

@@ -34,18 +34,20 @@ if [ -x /usr/libexec/at-spi-bus-launcher ] && command -v dbus-daemon >/dev/null;
   sh bench/gui/first_window.sh "$build" "$runs" reader |
     row "gui: exec to first mapped window, a screen reader asking" "static FLTK window"
 fi
-# peer_row WHAT: the same against the script's peer program, when it had one.
+# peer_row WHAT PEER: the same against the script's peer program whose name
+# starts with PEER, when it had one (its ratio is the line after it).
 peer_row() {
-  awk -F'|' -v what="$1" '
+  awk -F'|' -v what="$1" -v peer="$2" '
     { for (i = 1; i <= NF; i++) gsub(/^ +| +$/, "", $i) }
-    $2 ~ /^peer: / { name = substr($2, 7); pt = $3; pr = $4 }
+    taken == 1 && $2 ~ /^ratio to/ { tr = $3; rr = $4; taken = 2 }
+    index($2, "peer: " peer) == 1 { name = substr($2, 7); pt = $3; pr = $4; taken = 1 }
     /lvrd_install welcome/ { it = $3; ir = $4 }
-    $2 ~ /^ratio to the peer/ { tr = $3; rr = $4 }
     END { if (pt != "") printf "| %s | %s | %s (%s) | %sx | %s | %s | %sx |\n", what, it, pt, name, tr, ir, pr, rr }'
 }
 sh bench/tty/first_paint.sh "$build" "$runs" >"$build/tty-first-paint.md"
 row "tty: exec to first full paint" "ncursesw box" <"$build/tty-first-paint.md"
-peer_row "tty: the same against a dialog-style peer" <"$build/tty-first-paint.md"
+peer_row "tty: the same against a dialog-style peer" dialog <"$build/tty-first-paint.md"
+peer_row "tty: the same against whiptail" whiptail <"$build/tty-first-paint.md"
 echo
 # size FILE: its size and stripped size in KiB.
 size() {
