@@ -20,8 +20,9 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # sshd; the test neither needs nor touches that one. openbox, fcitx5 and
 # fcitx5-anthy: the gui tests' desktop, a window manager and a Japanese
 # input method started on their own display. zlib1g-dev: the icon test
-# decodes the shipped PNG files.
-test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
+# decodes the shipped PNG files. espeak-ng: the console test hears that
+# every key it names is spoken.
+test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3 espeak-ng
   openssh-server ansible python3-pyte strace locales dialog openbox fcitx5 fcitx5-anthy)
 
 packages=("${build_packages[@]}")

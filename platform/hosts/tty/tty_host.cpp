@@ -191,7 +191,9 @@ std::unique_ptr<Host> TtyHost::Create(HostStartError& error) {
   }
   terminal_state = kCurses;
   const char* no_color = std::getenv("NO_COLOR");
-  return std::make_unique<TtyHost>(screen, text::CodesetIsUtf8(codeset), !(no_color && *no_color));
+  auto host = std::make_unique<TtyHost>(screen, text::CodesetIsUtf8(codeset), !(no_color && *no_color));
+  host->locale_notice_ = text::NoJapaneseNotice(codeset);
+  return host;
 }
 
 TtyHost::TtyHost(SCREEN* screen, bool utf8, bool colors) : screen_(screen) {
@@ -263,6 +265,8 @@ void TtyHost::Restore() {
 void TtyHost::RunEnded(int& status) {
   (void)status;
   Restore();
+  // Said once the screen is the shell's again, where it stays readable.
+  if (!locale_notice_.empty()) std::fprintf(stderr, "lvrd_install: %s\n", locale_notice_.c_str());
 }
 
 void TtyHost::TakePendingSignal() {
