@@ -59,11 +59,9 @@ ChosenHost ChooseHost(const RunOptions& options, HostStartError& error) {
   if (!EnvironmentVariable("LVRD_ANSWERS").empty()) {
     if (const HostEntry* entry = FindHost(options, "answers")) return {entry->create(error), entry->name};
   }
-  std::string no_display = "no X display";
   if (const HostEntry* entry = FindHost(options, "gui")) {
     HostStartError probe;
     if (auto host = entry->create(probe)) return {std::move(host), entry->name};
-    no_display = probe.message.substr(probe.message.find(": ") + 2);
   }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     const HostEntry* tty = FindHost(options, "tty");
@@ -80,8 +78,7 @@ ChosenHost ChooseHost(const RunOptions& options, HostStartError& error) {
     }
     return {};
   }
-  error = {"no way to show dialogs: " + no_display +
-               ", standard input is not a terminal and there is no answer file "
+  error = {"no way to show dialogs: no X display, standard input is not a terminal and there is no answer file "
                "(set LVRD_ANSWERS, or LVRD_UI=console to answer on standard input)",
            2};
   return {};

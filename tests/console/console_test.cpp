@@ -445,7 +445,7 @@ TEST(ConsoleInput, NoHostSaysWhatIsMissing) {
   PipedRun run = RunPiped(box, "true", {{"LVRD_UI", ""}, {"DISPLAY", ""}});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("standard input is not a terminal"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("DISPLAY is not set"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("no X display"), std::string::npos) << run.err;
 }
 
 // Ctrl+C at the terminal while the batch runs reaches the batch (it holds
