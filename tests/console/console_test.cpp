@@ -366,7 +366,15 @@ TEST(ConsolePiped, AnswersReadArePrintedAfterTheirQuestion) {
 // Input that answers a stop the same way for ever (Enter on "the directory
 // exists") ends the run with a reason a script reads, within a few rounds.
 TEST(ConsolePiped, InputGoingRoundInCirclesEndsTheRun) {
-  for (const char* feeder : {"yes ''", "yes x", "yes m"}) {
+  struct Case {
+    const char* feeder;
+    size_t most_output;
+  } cases[] = {
+      {"yes ''", 20000}, {"yes x", 20000}, {"yes m", 20000},
+      // Never the same line twice: ended after 1000 answers.
+      {"seq 3 1000000", 400000},
+  };
+  for (auto [feeder, most_output] : cases) {
     InstallerSandbox box;
     fs::create_directories(box.Path("drive/Lumivard"));
     PipedRun run = RunPiped(box, feeder);
@@ -374,7 +382,7 @@ TEST(ConsolePiped, InputGoingRoundInCirclesEndsTheRun) {
     ASSERT_FALSE(run.transcript.empty()) << feeder;
     EXPECT_NE(run.transcript.back().find(R"({"event":"end","status":2,"reason":"input_loop","idd":)"), std::string::npos)
         << feeder << " " << run.transcript.back();
-    EXPECT_LT(run.out.size(), 20000u) << feeder;
+    EXPECT_LT(run.out.size(), most_output) << feeder;
     EXPECT_NE(run.err.find("standard input is not a terminal"), std::string::npos) << run.err;
   }
 }

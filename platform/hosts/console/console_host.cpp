@@ -190,10 +190,10 @@ void ConsoleHost::CountPipedAnswer(const DialogWindow& window, const std::string
   std::string question = std::to_string(window.Id()) + '\n' + window.CaptionUtf8() + '\n' + prompt;
   for (const ControlState& state : window.Controls()) question += '\n' + state.text;
   int same = ++answers_given_[question + '\0' + line];
-  if (same < kSameAnswerLimit && ++piped_answers_ < kPipedAnswerLimit) return;
+  if (same < kSameAnswerLimit && ++piped_answers_ <= kPipedAnswerLimit) return;
   std::string why = same >= kSameAnswerLimit
                         ? "the same answer to the same question " + std::to_string(same) + " times"
-                        : std::to_string(kPipedAnswerLimit) + " answers";
+                        : "more than " + std::to_string(kPipedAnswerLimit) + " answers";
   io_.Write(same >= kSameAnswerLimit ? "同じ質問に同じ答えが " + std::to_string(same) + " 回来たので、終了します。\n"
                                      : "答えが " + std::to_string(kPipedAnswerLimit) + " 回を超えたので、終了します。\n");
   throw RunAborted{2, "input_loop", ",\"idd\":" + std::to_string(window.Id()),
