@@ -171,7 +171,8 @@ ConsoleIo::Read ConsoleHost::Ask(const DialogWindow& window, const std::string& 
     io_.Write(got_line ? line + "\n" : "\n");
   else if (read == ConsoleIo::Read::kInterrupted || read == ConsoleIo::Read::kEnd)
     io_.Write("\n");
-  if (!io_.InputIsTerminal() && read != ConsoleIo::Read::kInterrupted)
+  // Input that has ended is told apart in RunModal.
+  if (!io_.InputIsTerminal() && read != ConsoleIo::Read::kInterrupted && read != ConsoleIo::Read::kEnd)
     CountPipedAnswer(window, prompt, std::to_string(static_cast<int>(read)) + line);
   if (read == ConsoleIo::Read::kInterrupted) {
     int signal_number = io_.TakeSignal();
