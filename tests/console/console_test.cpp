@@ -371,7 +371,7 @@ TEST(ConsolePiped, InputGoingRoundInCirclesEndsTheRun) {
     size_t most_output;
   } cases[] = {
       {"yes ''", 20000}, {"yes x", 20000}, {"yes m", 20000},
-      // Never the same line twice: ended after 1000 answers.
+      // Never the same line twice: ended after 500 answers.
       {"seq 3 1000000", 400000},
   };
   for (auto [feeder, most_output] : cases) {

@@ -94,7 +94,7 @@ std::string Quoted(const std::string& line) {
 // same way this often is going round in circles; and no script needs more
 // answers than the second number.
 constexpr int kSameAnswerLimit = 3;
-constexpr int kPipedAnswerLimit = 1000;
+constexpr int kPipedAnswerLimit = 500;
 
 }  // namespace
 
