@@ -25,12 +25,17 @@ using lvrd::testing::PtySession;
 const char kChoose[] = "番号を選んでください";
 const char kEnterText[] = "入力してください";
 
+// The sample media: copy_lvrd and the product beside the installer.
+void CopyMedia(InstallerSandbox& box) {
+  fs::copy(LVRD_BINARY_DIR "/media/copy_lvrd", box.Path("copy_lvrd"));
+  fs::copy(LVRD_BINARY_DIR "/media/product", box.Path("product"), fs::copy_options::recursive);
+}
+
 // The sample media in a sandbox, and the installer on a pty in it.
 class Console : public ::testing::Test {
  protected:
   void Start(std::map<std::string, std::string> env = {}) {
-    fs::copy(LVRD_BINARY_DIR "/media/copy_lvrd", box_.Path("copy_lvrd"));
-    fs::copy(LVRD_BINARY_DIR "/media/product", box_.Path("product"), fs::copy_options::recursive);
+    CopyMedia(box_);
     std::map<std::string, std::string> full = {
         {"LVRD_UI", "console"},
         {"LVRD_DRIVE_C", box_.DriveC()},
@@ -118,8 +123,7 @@ TEST_F(Console, TypedJapanesePathAndItsRecordReplays) {
   std::string record = box_.ReadFile("record.txt");
   EXPECT_NE(record.find("105 ok=C:\\日本語\n"), std::string::npos) << record;
   InstallerSandbox replay;
-  fs::copy(LVRD_BINARY_DIR "/media/copy_lvrd", replay.Path("copy_lvrd"));
-  fs::copy(LVRD_BINARY_DIR "/media/product", replay.Path("product"), fs::copy_options::recursive);
+  CopyMedia(replay);
   InstallerRun run = replay.Run(record);
   EXPECT_EQ(run.status, 0) << run.stderr_text;
   std::vector<std::string> replayed = run.transcript;
@@ -312,11 +316,6 @@ PipedRun RunPiped(InstallerSandbox& box, const std::string& feeder, std::map<std
   return run;
 }
 
-void CopyMedia(InstallerSandbox& box) {
-  fs::copy(LVRD_BINARY_DIR "/media/copy_lvrd", box.Path("copy_lvrd"));
-  fs::copy(LVRD_BINARY_DIR "/media/product", box.Path("product"), fs::copy_options::recursive);
-}
-
 // A number with blanks around it, or typed full width by an input method,
 // is the number; so are the keys. What is still no choice is said as such.
 TEST(ConsolePiped, ChoicesWithBlanksOrFullWidthAreTaken) {
@@ -432,7 +431,6 @@ TEST(ConsoleLocale, FullScreenHostInAsciiLocaleWritesAsciiOnly) {
 // user answers there, and the log gets the same lines.
 TEST_F(Console, OutputToAPipeWithInputAtATerminal) {
   box_.WriteFile("tee_run", "#!/bin/sh\n'" LVRD_INSTALL_BINARY "' | tee log\n", true);
-  fs::copy(LVRD_BINARY_DIR "/media/copy_lvrd", box_.Path("copy_lvrd"));
   PtySession pty;
   pty.Start(box_.Path("tee_run"), box_.Root(),
             {{"LVRD_DRIVE_C", box_.DriveC()}, {"LC_ALL", "ja_JP.UTF-8"}, {"TERM", "dumb"},
