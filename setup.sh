@@ -24,9 +24,10 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # decodes the shipped PNG files. python3-pyatspi, at-spi2-core and dbus: the
 # accessibility tests read the window as a screen reader does. dialog and
 # whiptail: the peers the terminal benchmark measures the first paint against.
+# espeak-ng: the console test hears that every key it names is spoken.
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
   openssh-server ansible python3-pyte strace locales dialog whiptail openbox fcitx5 fcitx5-anthy
-  python3-pyatspi at-spi2-core dbus)
+  python3-pyatspi at-spi2-core dbus espeak-ng)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")

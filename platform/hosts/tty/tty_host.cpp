@@ -221,7 +221,9 @@ std::unique_ptr<Host> TtyHost::Create(HostStartError& error) {
   }
   terminal_state = kCurses;
   const char* no_color = std::getenv("NO_COLOR");
-  return std::make_unique<TtyHost>(screen, codeset, !(no_color && *no_color));
+  auto host = std::make_unique<TtyHost>(screen, codeset, !(no_color && *no_color));
+  host->locale_notice_ = text::NoJapaneseNotice(codeset);
+  return host;
 }
 
 TtyHost::TtyHost(SCREEN* screen, const std::string& codeset, bool colors) : screen_(screen) {
@@ -304,6 +306,8 @@ void TtyHost::Restore() {
 void TtyHost::RunEnded(int& status) {
   (void)status;
   Restore();
+  // Said once the screen is the shell's again, where it stays readable.
+  if (!locale_notice_.empty()) std::fprintf(stderr, "lvrd_install: %s\n", locale_notice_.c_str());
 }
 
 void TtyHost::TakePendingSignal() {

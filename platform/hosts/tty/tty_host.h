@@ -115,6 +115,8 @@ class TtyHost : public Host {
   bool dirty_ = true;
   bool suspended_ = false;
   bool restored_ = false;
+  // Why the texts show as ?s, for standard error once the run has ended.
+  std::string locale_notice_;
   bool hung_up_ = false;
   sigset_t unblocked_mask_{};  // the mask while waiting for input
   bool signals_blocked_ = false;
