@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -245,6 +246,24 @@ TEST_F(CommandInterpreterTest, ObserverHearsEachCause) {
     EXPECT_EQ(DescribeResult(result), row.description) << row.command;
   }
   EXPECT_EQ(ErrorName(ENOEXEC), "ENOEXEC");
+}
+
+// Our name tables against the C library's own lookups, where this one has
+// them (the media's oldest systems do not).
+TEST(CommandNames, AgreeWithTheCLibrary) {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 32)
+  for (int error = 1; error < 200; ++error) {
+    const char* name = strerrorname_np(error);
+    EXPECT_EQ(ErrorName(error), name ? std::string(name) : std::to_string(error)) << error;
+  }
+  for (int signal = 1; signal < SIGRTMIN; ++signal) {
+    const char* name = sigabbrev_np(signal);
+    const char* ours = SignalName(signal);
+    EXPECT_EQ(ours ? std::string(ours) : "(none)", name ? std::string(name) : "(none)") << signal;
+  }
+#else
+  GTEST_SKIP() << "this C library has no name lookups to compare with";
+#endif
 }
 
 TEST_F(CommandInterpreterTest, ObserverGivesWayToTheChild) {
