@@ -3,13 +3,16 @@
 #   ./setup.sh run    install what is needed, build, run the installer from the sample media
 #   ./setup.sh test   install what is needed, build, run every test through ctest,
 #                     then again under the sanitizers, with the fuzz targets
+#   ./setup.sh media  build the install media archive in a Debian 11 root, with
+#                     that system's compiler and libraries, so that it runs on
+#                     systems as old as glibc 2.28
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-}
 case "$mode" in
-  run|test) ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  run|test|media) ;;
+  *) echo "usage: $0 run|test|media" >&2; exit 2 ;;
 esac
 
 build_packages=(build-essential cmake ninja-build pkg-config
@@ -26,6 +29,7 @@ test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick c
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")
+[ "$mode" = media ] && packages=(debootstrap cmake)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -39,6 +43,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+if [ "$mode" = media ]; then
+  exec media/build_media.sh "$PWD" "$PWD/build"
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 
