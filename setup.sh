@@ -23,13 +23,17 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # sshd; the test neither needs nor touches that one. openbox, fcitx5 and
 # fcitx5-anthy: the gui tests' desktop, a window manager and a Japanese
 # input method started on their own display. zlib1g-dev: the icon test
-# decodes the shipped PNG files.
+# decodes the shipped PNG files. debootstrap: the media is built in a Debian
+# 11 root and tried in Debian 11 and 12 roots. desktop-file-utils, gio
+# (libglib2.0-bin) and dex: the media's launcher is checked and started as
+# desktops start it.
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
-  openssh-server ansible python3-pyte strace locales dialog openbox fcitx5 fcitx5-anthy)
+  openssh-server ansible python3-pyte strace locales dialog openbox fcitx5 fcitx5-anthy
+  debootstrap desktop-file-utils libglib2.0-bin dex)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")
-[ "$mode" = media ] && packages=(debootstrap cmake)
+[ "$mode" = media ] && packages=(debootstrap)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -55,6 +59,13 @@ if [ "$mode" = run ]; then
   exec ./lvrd_install
 fi
 
+# The media as shipped, built in Debian 11 for the media tests (the roots are
+# made once, under build/roots, and reused).
+if [ "$(id -u)" -eq 0 ]; then
+  media/build_media.sh "$PWD" "$PWD/build"
+else
+  echo "setup.sh: not root, so the media is not built in Debian 11 and its tests skip" >&2
+fi
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
