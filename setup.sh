@@ -17,7 +17,8 @@ esac
 
 build_packages=(build-essential cmake ninja-build pkg-config
   libfltk1.3-dev libx11-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
-  libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev fonts-ipafont)
+  libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev fonts-ipafont
+  libxdamage-dev)
 # openssh-server and ansible: the fleet test runs its own sshd hosts on
 # loopback. Where services may start, the package also starts the system's
 # sshd; the test neither needs nor touches that one. openbox, fcitx5 and
