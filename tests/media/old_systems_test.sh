@@ -11,7 +11,7 @@ set -euo pipefail
 source=$1
 build=$2
 here=$(cd "$(dirname "$0")" && pwd)
-archive=$build/packages/lumivard-1.0-install-media.tar.gz
+archive=$build/media-build/packages/lumivard-1.0-install-media.tar.gz
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
