@@ -25,7 +25,8 @@ desktop_pid=""
 cleanup() {
   [ -n "$desktop_pid" ] && kill "$desktop_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  mountpoint -q "$work/ro/media" && umount "$work/ro/media"
+  # The installer may still be exiting in it: detached now, gone with it.
+  if mountpoint -q "$work/ro/media"; then umount -l "$work/ro/media" || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
