@@ -246,6 +246,29 @@ TEST_F(GuiHostTest, MinimizedWelcomePaintsItsIcon) {
   EXPECT_EQ(gui.RecordedAnswers(), "102 esc\n130 ok\n");
 }
 
+// A window manager that was killed leaves its check window named on the
+// root, and asking about that window fails: the run goes on to its end,
+// with nothing said about a failure that was to be expected.
+TEST_F(GuiHostTest, StaleWindowManagerCheckIsSurvived) {
+  ASSERT_EQ(lvrd::guitest::RunTool({"xprop", "-root", "-f", "_NET_SUPPORTING_WM_CHECK", "32x", "-set",
+                                    "_NET_SUPPORTING_WM_CHECK", "0x3abcdef"},
+                                   {{"DISPLAY", Display()}}),
+            0);
+  InstallerSession gui;
+  gui.Start(Display());
+  for (int idd : {102, 105, 132, 106}) {
+    SCOPED_TRACE(idd);
+    ASSERT_FALSE(gui.WaitForDialog(idd).empty()) << gui.Stderr();
+    gui.Keys({"Return"});
+  }
+  EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
+  EXPECT_EQ(gui.Stderr(), "");
+  std::vector<std::string> transcript = gui.Transcript();
+  ASSERT_FALSE(transcript.empty());
+  EXPECT_EQ(transcript.back(), R"({"event":"end","status":0,"reason":"installed"})");
+  EXPECT_EQ(gui.RecordedAnswers(), "102 ok\n105 ok=C:\\Lumivard\n132 ok\n106 ok\n");
+}
+
 // The About box's icon grows with the screen's resolution as its text does:
 // the width of what it draws doubles from 96 to 192 dpi.
 TEST_F(GuiHostTest, AboutIconScalesWithResolution) {
