@@ -44,7 +44,8 @@ bool OnPath(const std::string& program);
 // only it, when this goes away.
 class VirtualScreen {
  public:
-  VirtualScreen();
+  // `size` as Xvfb takes it: WIDTHxHEIGHTxDEPTH.
+  explicit VirtualScreen(const std::string& size = "1024x768x24");
   ~VirtualScreen();
   bool Started() const { return !display_.empty(); }
   const std::string& Display() const { return display_; }

@@ -154,6 +154,8 @@ void GuiConsole::Open(std::string_view command) {
   // A console breaks its lines at the last column, whatever the text; the
   // breaks are made as the output comes, not by the display.
   display_->wrap_mode(Fl_Text_Display::WRAP_NONE, 0);
+  // No line is wider than the window: no scroll bar to scroll sideways.
+  display_->scrollbar_align(FL_ALIGN_RIGHT);
   window_->end();
   window_->resizable(nullptr);
   window_->position(x + (w - width) / 2, y + (h - height) / 2);
