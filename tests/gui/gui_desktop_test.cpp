@@ -245,7 +245,8 @@ TEST_F(DesktopTest, WindowsIntroduceThemselvesToTheManager) {
   EXPECT_EQ(after.width, before.width);
   EXPECT_EQ(gui.Property(welcome, "_NET_WM_STATE").find("MAXIMIZED"), std::string::npos);
 
-  gui.Keys({"shift+F10", "a"});
+  ASSERT_TRUE(gui.OpenMenu([&] { gui.Keys({"shift+F10"}); }));
+  gui.Keys({"a"});
   std::string about = gui.WaitForDialog(100);
   ASSERT_FALSE(about.empty()) << gui.Stderr();
   char owner[32];
@@ -597,7 +598,8 @@ TEST_F(DesktopTest, EveryWindowWithItsFrame) {
     std::string window = gui.WaitForDialog(102);
     ASSERT_FALSE(window.empty()) << gui.Stderr();
     framed(gui, window, "102_welcome");
-    gui.Keys({"shift+F10", "a"});
+    ASSERT_TRUE(gui.OpenMenu([&] { gui.Keys({"shift+F10"}); }));
+    gui.Keys({"a"});
     std::string about = gui.WaitForDialog(100);
     ASSERT_FALSE(about.empty()) << gui.Stderr();
     framed(gui, about, "100_about");

@@ -475,6 +475,18 @@ void InstallerSession::AskManager(const std::string& window, const std::string& 
   XCloseDisplay(display);
 }
 
+bool InstallerSession::OpenMenu(const std::function<void()>& open) {
+  std::map<std::string, WindowGeometry> before = MappedTopLevels();
+  open();
+  auto start = Clock::now();
+  while (!TimedOut(start, 10000)) {
+    for (const auto& entry : MappedTopLevels())
+      if (!before.count(entry.first)) return true;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return false;
+}
+
 std::map<std::string, WindowGeometry> InstallerSession::MappedTopLevels() const {
   std::map<std::string, WindowGeometry> windows;
   ::Display* display = XOpenDisplay(display_.c_str());
