@@ -302,38 +302,34 @@ TEST_F(GuiHostTest, MessageDialogsAreLegible) {
       }
     }
   };
-  {
-    // Not a Japanese system: the caution, then Esc at the prompt for the
-    // abort notice.
+  struct Step {
+    int idd;
+    const char* key;
+    bool check;
+  };
+  struct Run {
+    std::map<std::string, std::string> env;
+    std::vector<Step> steps;
+    int status;
+  } runs[] = {
+      // Not a Japanese system: the caution, then Esc at the prompt for the
+      // abort notice.
+      {{{"LC_ALL", "en_US.UTF-8"}},
+       {{102, "Return", false}, {131, "Return", true}, {105, "Escape", false}, {130, "Return", true}},
+       1},
+      {{}, {{102, "Return", false}, {105, "Return", false}, {132, "Return", true}, {106, "Return", false}}, 0},
+  };
+  for (const Run& run : runs) {
     InstallerSession gui;
-    gui.Start(Display(), {{"LC_ALL", "en_US.UTF-8"}});
-    ASSERT_FALSE(gui.WaitForDialog(102).empty()) << gui.Stderr();
-    gui.Keys({"Return"});
-    std::string window = gui.WaitForDialog(131);
-    ASSERT_FALSE(window.empty()) << gui.Stderr();
-    check(gui, window, 131);
-    gui.Keys({"Return"});
-    ASSERT_FALSE(gui.WaitForDialog(105).empty()) << gui.Stderr();
-    gui.Keys({"Escape"});
-    window = gui.WaitForDialog(130);
-    ASSERT_FALSE(window.empty()) << gui.Stderr();
-    check(gui, window, 130);
-    gui.Keys({"Return"});
-    EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+    gui.Start(Display(), run.env);
+    for (const Step& step : run.steps) {
+      std::string window = gui.WaitForDialog(step.idd);
+      ASSERT_FALSE(window.empty()) << gui.Stderr();
+      if (step.check) check(gui, window, step.idd);
+      gui.Keys({step.key});
+    }
+    EXPECT_EQ(gui.Finish(), run.status) << gui.Stderr();
   }
-  InstallerSession gui;
-  gui.Start(Display());
-  for (int idd : {102, 105}) {
-    ASSERT_FALSE(gui.WaitForDialog(idd).empty()) << gui.Stderr();
-    gui.Keys({"Return"});
-  }
-  std::string window = gui.WaitForDialog(132);
-  ASSERT_FALSE(window.empty()) << gui.Stderr();
-  check(gui, window, 132);
-  gui.Keys({"Return"});
-  ASSERT_FALSE(gui.WaitForDialog(106).empty()) << gui.Stderr();
-  gui.Keys({"Return"});
-  EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
 }
 
 // A window manager that was killed leaves its check window named on the
