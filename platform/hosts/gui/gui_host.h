@@ -9,8 +9,9 @@
 // manager hands it out, minimise and restore, SC_MOVE by the arrow keys,
 // Japanese input through the user's input method (gui_input_method.h), the
 // window manager's properties (gui_desktop.h), a console for a running
-// command (gui_console.h), a lost display ending the run with status 2 once
-// any running command has ended.
+// command (gui_console.h), failed X requests survived and a lost display
+// ending the run with status 2 once any running command has ended
+// (gui_display.h).
 // Does not implement: SC_SIZE and SC_MAXIMIZE (a modal frame has neither),
 // several screens (centres on the first), help beyond handing F1 over.
 #pragma once
