@@ -163,7 +163,8 @@ class WatchedOutput {
   pid_t Wait(pid_t child, std::string_view command, int& wait_status) {
     for (int* ends : pipes_) fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
     sink_->Started(command);
-    // Readable once the child has ended; without it, look every 50 ms.
+    // Readable once the child has ended; without it, or while a stopped
+    // child may need SIGKILL, look every 50 ms.
     int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     pid_t waited = 0;
     Stop stop;
@@ -176,7 +177,7 @@ class WatchedOutput {
         if (ends[0] >= 0) watch[count++] = {ends[0], POLLIN, 0};
       if (ended >= 0) watch[count++] = {ended, POLLIN, 0};
       if (int wake = sink_->WakeDescriptor(); wake >= 0) watch[count++] = {wake, POLLIN, 0};
-      poll(watch, count, stop.Pending() ? 100 : ended >= 0 ? -1 : 50);
+      poll(watch, count, ended >= 0 && !stop.Pending() ? -1 : 50);
       for (int stream = 0; stream < 2; ++stream) Pass(stream);
       waited = waitpid(child, &wait_status, WNOHANG);
       if (waited < 0 && errno == EINTR) waited = 0;
