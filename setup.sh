@@ -14,15 +14,20 @@ esac
 
 build_packages=(build-essential cmake ninja-build pkg-config
   libfltk1.3-dev libx11-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
-  libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev fonts-ipafont)
+  libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev fonts-ipafont
+  libatk1.0-dev libatk-bridge2.0-dev)
 # openssh-server and ansible: the fleet test runs its own sshd hosts on
 # loopback. Where services may start, the package also starts the system's
 # sshd; the test neither needs nor touches that one. openbox, fcitx5 and
 # fcitx5-anthy: the gui tests' desktop, a window manager and a Japanese
 # input method started on their own display. zlib1g-dev: the icon test
-# decodes the shipped PNG files.
+# decodes the shipped PNG files. python3-pyatspi, at-spi2-core and dbus: the
+# accessibility tests read the window as a screen reader does. dialog and
+# whiptail: the peers the terminal benchmark measures the first paint against.
+# espeak-ng: the console test hears that every key it names is spoken.
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
-  openssh-server ansible python3-pyte strace locales dialog openbox fcitx5 fcitx5-anthy)
+  openssh-server ansible python3-pyte strace locales dialog whiptail openbox fcitx5 fcitx5-anthy
+  python3-pyatspi at-spi2-core dbus espeak-ng)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")

@@ -28,18 +28,26 @@ if command -v fcitx5 >/dev/null && [ -e /usr/share/fcitx5/addon/anthy.conf ]; th
   sh bench/gui/first_window.sh "$build" "$runs" fcitx5 |
     row "gui: exec to first mapped window, fcitx5 + anthy running" "static FLTK window"
 fi
-# peer_row WHAT: the same against the script's peer program, when it had one.
+if [ -x /usr/libexec/at-spi-bus-launcher ] && command -v dbus-daemon >/dev/null; then
+  sh bench/gui/first_window.sh "$build" "$runs" bus |
+    row "gui: exec to first mapped window, accessibility bus, no reader" "static FLTK window"
+  sh bench/gui/first_window.sh "$build" "$runs" reader |
+    row "gui: exec to first mapped window, a screen reader asking" "static FLTK window"
+fi
+# peer_row WHAT PEER: the same against the script's peer program whose name
+# starts with PEER, when it had one (its ratio is the line after it).
 peer_row() {
-  awk -F'|' -v what="$1" '
+  awk -F'|' -v what="$1" -v peer="$2" '
     { for (i = 1; i <= NF; i++) gsub(/^ +| +$/, "", $i) }
-    $2 ~ /^peer: / { name = substr($2, 7); pt = $3; pr = $4 }
+    taken == 1 && $2 ~ /^ratio to/ { tr = $3; rr = $4; taken = 2 }
+    index($2, "peer: " peer) == 1 { name = substr($2, 7); pt = $3; pr = $4; taken = 1 }
     /lvrd_install welcome/ { it = $3; ir = $4 }
-    $2 ~ /^ratio to the peer/ { tr = $3; rr = $4 }
     END { if (pt != "") printf "| %s | %s | %s (%s) | %sx | %s | %s | %sx |\n", what, it, pt, name, tr, ir, pr, rr }'
 }
 sh bench/tty/first_paint.sh "$build" "$runs" >"$build/tty-first-paint.md"
 row "tty: exec to first full paint" "ncursesw box" <"$build/tty-first-paint.md"
-peer_row "tty: the same against a dialog-style peer" <"$build/tty-first-paint.md"
+peer_row "tty: the same against a dialog-style peer" dialog <"$build/tty-first-paint.md"
+peer_row "tty: the same against whiptail" whiptail <"$build/tty-first-paint.md"
 echo
 # size FILE: its size and stripped size in KiB.
 size() {
@@ -60,4 +68,10 @@ if [ -e "$build/lvrd_install_gui.so" ]; then
   echo "lvrd_install_gui.so, loaded for the gui only: $(size "$build/lvrd_install_gui.so"). It needs:"
   echo
   needs "$build/lvrd_install_gui.so"
+fi
+if [ -e "$build/lvrd_install_a11y.so" ]; then
+  echo
+  echo "lvrd_install_a11y.so, loaded only when a screen reader asks: $(size "$build/lvrd_install_a11y.so"). It needs:"
+  echo
+  needs "$build/lvrd_install_a11y.so"
 fi

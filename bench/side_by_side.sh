@@ -1,8 +1,8 @@
 # Sourced by the start-up benchmarks.
 #
-# side_by_side WORK RUNS WHAT FLOOR [PEER] runs
+# side_by_side WORK RUNS WHAT FLOOR [PEER [PEER2]] runs
 # the caller's run_installer and run_floor (each prints "MS KIB"), and
-# run_peer when PEER names a peer program, alternated so that all see the
+# run_peer when PEER names a peer program (run_peer2 for PEER2), alternated so that all see the
 # same machine, one warm-up each, and prints a Markdown table of medians and
 # ratios: WHAT names the time, FLOOR the floor program.
 # require_built SCRIPT PROGRAM...: exits 2 naming the first one not built.
@@ -15,15 +15,17 @@ require_built() {
 }
 
 side_by_side() {
-  _work=$1 _runs=$2 _what=$3 _floor=$4 _peer=${5:-}
+  _work=$1 _runs=$2 _what=$3 _floor=$4 _peer=${5:-} _peer2=${6:-}
   run_installer >/dev/null
   run_floor >/dev/null
   [ -z "$_peer" ] || run_peer >/dev/null
+  [ -z "$_peer2" ] || run_peer2 >/dev/null
   _i=0
   while [ "$_i" -lt "$_runs" ]; do
     run_installer >>"$_work/installer"
     run_floor >>"$_work/floor"
     [ -z "$_peer" ] || run_peer >>"$_work/peer"
+    [ -z "$_peer2" ] || run_peer2 >>"$_work/peer2"
     _i=$((_i + 1))
   done
   installer_ms=$(cut -d' ' -f1 "$_work/installer" | _median)
@@ -43,6 +45,13 @@ side_by_side() {
   peer_kb=$(cut -d' ' -f2 "$_work/peer" | _median)
   printf '| peer: %s | %.1f ms | %.1f MiB |\n' "$_peer" "$peer_ms" "$(echo "$peer_kb" | awk '{ print $1 / 1024 }')"
   printf '| ratio to the peer (goal at most 1.0) | %.2f | %.2f |\n' \
+    "$(awk -v a="$installer_ms" -v b="$peer_ms" 'BEGIN { print a / b }')" \
+    "$(awk -v a="$installer_kb" -v b="$peer_kb" 'BEGIN { print a / b }')"
+  [ -n "$_peer2" ] || return 0
+  peer_ms=$(cut -d' ' -f1 "$_work/peer2" | _median)
+  peer_kb=$(cut -d' ' -f2 "$_work/peer2" | _median)
+  printf '| peer: %s | %.1f ms | %.1f MiB |\n' "$_peer2" "$peer_ms" "$(echo "$peer_kb" | awk '{ print $1 / 1024 }')"
+  printf '| ratio to %s | %.2f | %.2f |\n' "$_peer2" \
     "$(awk -v a="$installer_ms" -v b="$peer_ms" 'BEGIN { print a / b }')" \
     "$(awk -v a="$installer_kb" -v b="$peer_kb" 'BEGIN { print a / b }')"
 }

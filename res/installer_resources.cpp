@@ -133,6 +133,8 @@ const lvrd::IconResource kMainIcon = {
              "................",
          }},
     },
+    // The product's initials, where a terminal has a few cells for the icon.
+    "LV",
 };
 
 const lvrd::StringResource kStrings[] = {

@@ -3,7 +3,8 @@
 # an 80x25 pseudo-terminal (its last byte before it falls silent), and peak
 # RSS, against an ncursesw program that draws one box and against a
 # dialog-style peer (Debian's dialog showing the welcome text in a message
-# box of the same size). Prints a Markdown table of medians and ratios.
+# box of the same size), and whiptail's message box. Prints a Markdown
+# table of medians and ratios.
 #
 #   bench/tty/first_paint.sh [BUILD_DIR] [RUNS]
 #
@@ -35,10 +36,18 @@ run_peer() {
   "$timer" - "$peer" --msgbox "Ｌｕｍｉｖａｒｄバージョン１.０のインストールを行います。" 14 48
 }
 
+run_peer2() {
+  "$timer" - "$peer2" --msgbox "Ｌｕｍｉｖａｒｄバージョン１.０のインストールを行います。" 14 48
+}
+
 peer=$(command -v dialog || true)
+peer2=$(command -v whiptail || true)
+[ -n "$peer2" ] || echo "first_paint.sh: whiptail is not installed (Debian package whiptail): no column for it" >&2
 if [ -z "$peer" ]; then
   echo "first_paint.sh: dialog is not installed (Debian package dialog): no peer column" >&2
   side_by_side "$work" "$runs" "exec to first full paint" "ncursesw floor box"
-else
+elif [ -z "$peer2" ]; then
   side_by_side "$work" "$runs" "exec to first full paint" "ncursesw floor box" "dialog --msgbox"
+else
+  side_by_side "$work" "$runs" "exec to first full paint" "ncursesw floor box" "dialog --msgbox" "whiptail --msgbox"
 fi

@@ -68,15 +68,18 @@ ChosenHost ChooseHost(const RunOptions& options, HostStartError& error) {
     if (tty) {
       if (auto host = tty->create(error)) return {std::move(host), tty->name};
     }
-    // A terminal the full screen cannot drive (TERM unset, dumb or
-    // unknown) still takes plain lines.
+  }
+  // A terminal the full screen cannot drive (TERM unset, dumb or unknown),
+  // or one the user answers at while the output goes to a pipe or a file
+  // (`lvrd_install | tee log`), still takes plain lines.
+  if (isatty(STDIN_FILENO)) {
     if (const HostEntry* console = FindHost(options, "console")) {
       if (auto host = console->create(error)) return {std::move(host), console->name};
     }
     return {};
   }
-  error = {"no way to show dialogs: no X display, no terminal and no answer file "
-           "(set LVRD_ANSWERS, or LVRD_UI=gui|tty|console)",
+  error = {"no way to show dialogs: no X display, standard input is not a terminal and there is no answer file "
+               "(set LVRD_ANSWERS, or LVRD_UI=console to answer on standard input)",
            2};
   return {};
 }

@@ -334,6 +334,9 @@ CommandResult RunChild(std::string_view command, const std::string& program, std
   if (WIFSIGNALED(wait_status)) {
     result.killed_by = WTERMSIG(wait_status);
     result.status = 128 + result.killed_by;
+    // Ctrl+C at a terminal the child held reached only the child's group:
+    // the user meant the installer too, as a `kill -INT` to it means.
+    if (hand_terminal && result.interrupted_by == 0 && result.killed_by == SIGINT) result.interrupted_by = SIGINT;
   } else {
     result.status = WEXITSTATUS(wait_status);
   }

@@ -4,6 +4,8 @@
 
 #include <clocale>
 
+#include "platform/text/cell_width.h"
+
 namespace lvrd::text {
 namespace {
 
@@ -17,11 +19,11 @@ std::string Codeset() {
 bool CodesetIsUtf8(const std::string& codeset) { return codeset == "UTF-8" || codeset == "utf8"; }
 
 bool UseTerminalCtype(std::string* codeset) {
+  // The C locale too is taken at its word: a terminal set to an 8-bit
+  // character set reads UTF-8's bytes 0x80-0x9F as control codes.
   if (std::setlocale(LC_CTYPE, "")) {
     *codeset = Codeset();
-    // The C locale's ASCII is no statement about the terminal: without a
-    // locale of their own most users' terminals speak UTF-8.
-    if (*codeset != "ANSI_X3.4-1968") return true;
+    return true;
   }
   // LC_ALL may name a locale this machine has not generated (ja_JP.UTF-8 on
   // a bare system): the terminal still speaks UTF-8, and C.UTF-8 is there.
@@ -32,6 +34,13 @@ bool UseTerminalCtype(std::string* codeset) {
     }
   }
   return false;
+}
+
+std::string NoJapaneseNotice(const std::string& codeset) {
+  if (CanShow(U'日') && CanShow(U'あ')) return {};
+  return "the terminal's character set (" + codeset +
+         ") has no Japanese, so each character it lacks is shown as ?; "
+         "run with a Japanese or UTF-8 locale, such as LANG=ja_JP.UTF-8 or C.UTF-8";
 }
 
 }  // namespace lvrd::text

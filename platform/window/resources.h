@@ -76,6 +76,9 @@ struct IconImage {
 struct IconResource {
   int id;
   std::vector<IconImage> images;  // largest first
+  // CP932; what a text screen shows for the icon, where a few cells of
+  // colour would say nothing. Empty: the picture, sampled.
+  std::string_view label = {};
 
   // The image of exactly that size, else the first.
   const IconImage& ImageFor(int size) const;

@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/pty_session.h"
 #include "tests/support/run_installer.h"
+#include "tests/support/text_files.h"
 
 namespace {
 
@@ -23,12 +25,17 @@ using lvrd::testing::PtySession;
 const char kChoose[] = "番号を選んでください";
 const char kEnterText[] = "入力してください";
 
+// The sample media: copy_lvrd and the product beside the installer.
+void CopyMedia(InstallerSandbox& box) {
+  fs::copy(LVRD_BINARY_DIR "/media/copy_lvrd", box.Path("copy_lvrd"));
+  fs::copy(LVRD_BINARY_DIR "/media/product", box.Path("product"), fs::copy_options::recursive);
+}
+
 // The sample media in a sandbox, and the installer on a pty in it.
 class Console : public ::testing::Test {
  protected:
   void Start(std::map<std::string, std::string> env = {}) {
-    fs::copy(LVRD_BINARY_DIR "/media/copy_lvrd", box_.Path("copy_lvrd"));
-    fs::copy(LVRD_BINARY_DIR "/media/product", box_.Path("product"), fs::copy_options::recursive);
+    CopyMedia(box_);
     std::map<std::string, std::string> full = {
         {"LVRD_UI", "console"},
         {"LVRD_DRIVE_C", box_.DriveC()},
@@ -82,12 +89,23 @@ TEST_F(Console, InstallsByEnterAlone) {
   }
   // Each dialog says what it is, its texts, and its buttons as choices.
   const std::string& out = pty_.Output();
-  EXPECT_NE(out.find("【インストール】\nＬｕｍｉｖａｒｄバージョン１.０のインストールを行います。\n"
+  // Full-width letters and digits are written as ASCII, which a reader
+  // speaks as a word and a number rather than letter by letter.
+  EXPECT_NE(out.find("【インストール】\nLumivardバージョン1.0のインストールを行います。\n"
                      "  1) 了解（既定）\n  2) ｷｬﾝｾﾙ\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("（「インストール」から開いたダイアログです）"), std::string::npos);
-  EXPECT_NE(out.find("入力欄: C:\\Lumivard\n"), std::string::npos);
+  for (const char* full_width : {"Ｌ", "ｕ", "ｍ", "１", "０"}) EXPECT_EQ(out.find(full_width), std::string::npos) << full_width;
+  // Every dialog after the welcome opens from it: saying so tells nothing.
+  EXPECT_EQ(out.find("から開いたダイアログです"), std::string::npos) << out;
+  // The path is asked before the buttons are listed, so a number meant for
+  // a button cannot be typed where the path goes.
+  size_t edit = out.find("入力欄: C:\\Lumivard\n");
+  ASSERT_NE(edit, std::string::npos) << out;
+  size_t path_prompt = out.find(kEnterText, edit);
+  ASSERT_NE(path_prompt, std::string::npos);
+  EXPECT_EQ(out.substr(edit, path_prompt - edit).find(") "), std::string::npos) << out.substr(edit);
+  EXPECT_NE(out.find("  1) 了解（既定）\n", path_prompt), std::string::npos) << out.substr(path_prompt);
 }
 
 TEST_F(Console, TypedJapanesePathAndItsRecordReplays) {
@@ -105,8 +123,7 @@ TEST_F(Console, TypedJapanesePathAndItsRecordReplays) {
   std::string record = box_.ReadFile("record.txt");
   EXPECT_NE(record.find("105 ok=C:\\日本語\n"), std::string::npos) << record;
   InstallerSandbox replay;
-  fs::copy(LVRD_BINARY_DIR "/media/copy_lvrd", replay.Path("copy_lvrd"));
-  fs::copy(LVRD_BINARY_DIR "/media/product", replay.Path("product"), fs::copy_options::recursive);
+  CopyMedia(replay);
   InstallerRun run = replay.Run(record);
   EXPECT_EQ(run.status, 0) << run.stderr_text;
   std::vector<std::string> replayed = run.transcript;
@@ -183,7 +200,9 @@ TEST_F(Console, AboutFromTheSystemMenu) {
   EXPECT_NE(pty_.Output().find("  2) 移動（使用不可）\n"), std::string::npos) << pty_.Output();
   EXPECT_NE(pty_.Output().find("  5) バージョン情報(lvrd_install) \n"), std::string::npos) << pty_.Output();
   pty_.Type("5\n");
-  ASSERT_TRUE(pty_.WaitFor("【バージョン情報(installer)】")) << pty_.Output();
+  // Opened by the user from a menu, it says where closing it goes back to.
+  ASSERT_TRUE(pty_.WaitFor("【バージョン情報(installer)】\n（「インストール」から開いたダイアログです）\n"))
+      << pty_.Output();
   Answer(kChoose, 2, "\n");        // About: OK
   // Back at the welcome dialog, shown again.
   Answer(kChoose, 3, "2\n");       // cancel
@@ -263,6 +282,230 @@ TEST(ConsoleInput, EmptyInputEndsTheRun) {
   EXPECT_EQ(run.status, 1) << run.stderr_text;
   EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 130}));
   EXPECT_EQ(run.end, R"({"event":"end","status":1,"reason":"cancelled"})");
+}
+
+// The installer with standard input from a pipe fed by `feeder` (a shell
+// command), as a script or CI job runs it; the run is stopped after 30 s.
+struct PipedRun {
+  int status = -1;
+  std::string out, err;
+  std::vector<std::string> transcript;  // start record dropped
+};
+
+PipedRun RunPiped(InstallerSandbox& box, const std::string& feeder, std::map<std::string, std::string> env = {}) {
+  std::map<std::string, std::string> full = {{"LVRD_UI", "console"},
+                                             {"LVRD_DRIVE_C", box.DriveC()},
+                                             {"LC_ALL", "ja_JP.UTF-8"},
+                                             {"LVRD_TRANSCRIPT", box.Path("transcript.jsonl")}};
+  for (auto& [name, value] : env) {
+    if (value.empty())
+      full.erase(name);
+    else
+      full[name] = value;
+  }
+  std::string command = "cd '" + box.Root() + "' && " + feeder + " | timeout 30 env -i PATH=\"$PATH\"";
+  for (auto& [name, value] : full) command += " " + name + "='" + value + "'";
+  command += " '" LVRD_INSTALL_BINARY "' > piped.out 2> piped.err; echo $? > piped.status";
+  PipedRun run;
+  if (std::system(command.c_str()) != 0) return run;
+  run.status = std::atoi(box.ReadFile("piped.status").c_str());
+  run.out = box.ReadFile("piped.out");
+  run.err = box.ReadFile("piped.err");
+  run.transcript = lvrd::testing::NonEmptyLines(box.ReadFile("transcript.jsonl"));
+  if (!run.transcript.empty()) run.transcript.erase(run.transcript.begin());
+  return run;
+}
+
+// A number with blanks around it, or typed full width by an input method,
+// is the number; so are the keys. What is still no choice is said as such.
+TEST(ConsolePiped, ChoicesWithBlanksOrFullWidthAreTaken) {
+  struct Case {
+    const char* answer;
+    std::vector<int> dialogs;  // opened by answering it on the welcome dialog, then end of input
+  } cases[] = {
+      {" 1", {102, 105, 130}},       {"1 ", {102, 105, 130}},     {"１", {102, 105, 130}},
+      {"\u3000２\u3000", {102, 130}}, {"\t2", {102, 130}},         {"ｍ\\n５", {102, 100, 130}},
+      {"1 2", {102, 130}},
+  };
+  for (const Case& c : cases) {
+    InstallerSandbox box;
+    PipedRun run = RunPiped(box, std::string("printf '") + c.answer + "\\n'");
+    EXPECT_EQ(OpenedDialogs(run.transcript), c.dialogs) << c.answer << "\n" << run.out;
+    bool refused = run.out.find("は選べません") != std::string::npos;
+    EXPECT_EQ(refused, std::string("1 2") == c.answer) << c.answer << "\n" << run.out;
+  }
+}
+
+// Bytes that are no UTF-8 in a typed path would install somewhere else
+// than typed: the line is refused with the reason, and asked again.
+TEST(ConsolePiped, PathWithBytesThatAreNoTextIsRefused) {
+  InstallerSandbox box;
+  CopyMedia(box);
+  PipedRun run = RunPiped(box, R"(printf '\nC:\\L\377\376um\nC:\\Lu\n\n\n\n')");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("入力に UTF-8 の文字でないバイトがあります（「C:\\L??um」 の ? の所）。この行は使いません。\n"
+                         "入力してください"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(fs::exists(box.Path("drive/Lu/zelenv")));
+  EXPECT_FALSE(fs::exists(box.Path("drive/Lum")));
+  EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 105, 132, 106}));
+}
+
+// A log of a piped run holds the answers beside the questions.
+TEST(ConsolePiped, AnswersReadArePrintedAfterTheirQuestion) {
+  InstallerSandbox box;
+  PipedRun run = RunPiped(box, R"(printf '\nC:\\Elsewhere\n2\n')");
+  EXPECT_NE(run.out.find("のまま）: C:\\Elsewhere\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("でキーの一覧）: 2\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("でキーの一覧）: \n"), std::string::npos) << run.out;
+  EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 105, 130}));
+}
+
+// Input that answers a stop the same way for ever (Enter on "the directory
+// exists") ends the run with a reason a script reads, within a few rounds.
+TEST(ConsolePiped, InputGoingRoundInCirclesEndsTheRun) {
+  struct Case {
+    const char* feeder;
+    size_t most_output;
+  } cases[] = {
+      {"yes ''", 20000}, {"yes x", 20000}, {"yes m", 20000},
+      // Never the same line twice: ended after 500 answers.
+      {"seq 3 1000000", 400000},
+  };
+  for (auto [feeder, most_output] : cases) {
+    InstallerSandbox box;
+    fs::create_directories(box.Path("drive/Lumivard"));
+    PipedRun run = RunPiped(box, feeder);
+    EXPECT_EQ(run.status, 2) << feeder << "\n" << run.err;
+    ASSERT_FALSE(run.transcript.empty()) << feeder;
+    EXPECT_NE(run.transcript.back().find(R"({"event":"end","status":2,"reason":"input_loop","idd":)"), std::string::npos)
+        << feeder << " " << run.transcript.back();
+    EXPECT_LT(run.out.size(), most_output) << feeder;
+    EXPECT_NE(run.err.find("standard input is not a terminal"), std::string::npos) << run.err;
+  }
+}
+
+// A locale whose character set has no Japanese (the C locale's ASCII) gets
+// nothing but ASCII: '?' for what it lacks, and one line saying why.
+TEST(ConsolePiped, AsciiLocaleGetsAsciiOnly) {
+  InstallerSandbox box;
+  PipedRun run = RunPiped(box, "printf '\\n'", {{"LC_ALL", ""}, {"LANG", "C"}});
+  EXPECT_EQ(run.status, 1) << run.err;
+  for (unsigned char c : run.out) {
+    ASSERT_LT(c, 0x80) << run.out;
+  }
+  EXPECT_EQ(run.out.rfind("lvrd_install: the terminal's character set (ANSI_X3.4-1968) has no Japanese", 0), 0u)
+      << run.out;
+  EXPECT_NE(run.out.find("LANG=ja_JP.UTF-8"), std::string::npos);
+  EXPECT_NE(run.out.find("Lumivard?????1.0"), std::string::npos) << run.out;
+  // The transcript is UTF-8 whatever the terminal.
+  ASSERT_FALSE(run.transcript.empty());
+  EXPECT_NE(run.transcript.front().find("インストール"), std::string::npos);
+}
+
+// The same rule in the full-screen host: the screen is ASCII, and the line
+// saying why comes once the screen is the shell's again.
+TEST(ConsoleLocale, FullScreenHostInAsciiLocaleWritesAsciiOnly) {
+  InstallerSandbox box;
+  PtySession pty;
+  pty.Start(LVRD_INSTALL_BINARY, box.Root(),
+            {{"LVRD_UI", "tty"}, {"TERM", "xterm"}, {"LANG", "C"}, {"LVRD_DRIVE_C", box.DriveC()},
+             {"LVRD_TRANSCRIPT", box.Path("t.jsonl")},
+             {"LSAN_OPTIONS", "suppressions=" LVRD_SOURCE_DIR "/tests/tty/lsan_suppressions.txt"}});
+  ASSERT_TRUE(pty.WaitFor("??")) << pty.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pty.Type("\x1b");  // the welcome: Esc
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pty.Type("\r");    // the abort notice
+  EXPECT_EQ(pty.Finish(), 1) << pty.Output();
+  EXPECT_EQ(OpenedDialogs(lvrd::testing::NonEmptyLines(box.ReadFile("t.jsonl"))), (std::vector<int>{102, 130}));
+  for (unsigned char c : pty.Output()) {
+    ASSERT_LT(c, 0x80) << pty.Output();
+  }
+  EXPECT_NE(pty.Output().find("has no Japanese, so each character it lacks is shown as ?"), std::string::npos)
+      << pty.Output();
+}
+
+// `lvrd_install | tee log` at a dumb terminal: input is a terminal, so the
+// user answers there, and the log gets the same lines.
+TEST_F(Console, OutputToAPipeWithInputAtATerminal) {
+  box_.WriteFile("tee_run", "#!/bin/sh\n'" LVRD_INSTALL_BINARY "' | tee log\n", true);
+  PtySession pty;
+  pty.Start(box_.Path("tee_run"), box_.Root(),
+            {{"LVRD_DRIVE_C", box_.DriveC()}, {"LC_ALL", "ja_JP.UTF-8"}, {"TERM", "dumb"},
+             {"LVRD_TRANSCRIPT", box_.Path("t.jsonl")}});
+  ASSERT_TRUE(pty.WaitFor(kChoose)) << pty.Output();
+  pty.Type("2\n");
+  ASSERT_TRUE(pty.WaitForCount(kChoose, 2)) << pty.Output();
+  pty.Type("\n");
+  EXPECT_EQ(pty.Finish(), 0) << pty.Output();  // tee's status
+  EXPECT_NE(box_.ReadFile("t.jsonl").find(R"("host":"console")"), std::string::npos);
+  EXPECT_NE(box_.ReadFile("log").find("【インストール中止】"), std::string::npos) << box_.ReadFile("log");
+}
+
+// With neither a terminal nor a display nor an answer file, the message
+// says what is missing.
+TEST(ConsoleInput, NoHostSaysWhatIsMissing) {
+  InstallerSandbox box;
+  PipedRun run = RunPiped(box, "true", {{"LVRD_UI", ""}, {"DISPLAY", ""}});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("standard input is not a terminal"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("no X display"), std::string::npos) << run.err;
+}
+
+// Ctrl+C at the terminal while the batch runs reaches the batch (it holds
+// the terminal) and ends the run as a SIGINT sent to the installer does.
+TEST_F(Console, CtrlCDuringTheBatchEndsAsInterrupted) {
+  Start();
+  box_.WriteFile("copy_lvrd", "#!/bin/sh\necho batch-running\nexec sleep 30\n", true);
+  Answer(kChoose, 1, "\n");
+  Answer(kEnterText, 1, "\n");
+  Answer(kChoose, 2, "\n");
+  Answer(kChoose, 3, "\n");
+  ASSERT_TRUE(pty_.WaitFor("batch-running")) << pty_.Output();
+  pty_.Type("\x03");
+  EXPECT_EQ(pty_.Finish(), 130) << pty_.Output();
+  std::vector<std::string> lines = Transcript();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], R"({"event":"run","command":"copy_lvrd C:\\Lumivard    Z:\\usr\\lib","status":130})");
+  EXPECT_EQ(lines.back(), R"({"event":"end","status":130,"reason":"interrupted"})");
+  EXPECT_EQ(pty_.Output().find("バッチコマンドでエラー"), std::string::npos) << pty_.Output();
+}
+
+// Keys a screen reader would not say ("?" alone) are named in words: each
+// key of the prompt and of the key list gives espeak-ng something to say.
+TEST_F(Console, EveryKeyIsSpoken) {
+  if (std::system("command -v espeak-ng >/dev/null 2>&1") != 0) GTEST_SKIP() << "espeak-ng is not installed";
+  Start();
+  Answer(kChoose, 1, "?\n");
+  ASSERT_TRUE(pty_.WaitFor("Ctrl+D")) << pty_.Output();
+  ASSERT_TRUE(pty_.WaitForCount(kChoose, 2)) << pty_.Output();
+  const std::string out = pty_.Output();
+  std::vector<std::string> keys;
+  // In the prompt: "…（Enter で 1、<key> でキーの一覧）".
+  size_t list = out.find("でキーの一覧）");
+  size_t comma = out.rfind("、", list);
+  ASSERT_TRUE(list != std::string::npos && comma != std::string::npos) << out;
+  keys.push_back(out.substr(comma + std::string("、").size(), list - comma - std::string("、").size()));
+  // In the list: "  <key>  <what it does>".
+  std::istringstream lines(out.substr(out.find("キー:\n")));
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line) && line.rfind("  ", 0) == 0) {
+    size_t start = line.find_first_not_of(' ');
+    keys.push_back(line.substr(start, line.find("  ", start) - start));
+  }
+  ASSERT_GE(keys.size(), 6u) << out;
+  for (const std::string& key : keys) {
+    box_.WriteFile("key.txt", key);
+    std::string command = "espeak-ng -v ja -q -x -f '" + box_.Path("key.txt") + "' > '" + box_.Path("spoken.txt") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(box_.ReadFile("spoken.txt").find_first_not_of(" \n"), std::string::npos) << "not spoken: " << key;
+  }
+  pty_.Type("\x04");
+  Answer(kChoose, 3, "\x04");
+  pty_.Finish();
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ if [ -e "$build/lvrd_install_gui.so" ]; then
   [ -e "$media/lvrd_install_gui.so" ] || fail "the archive lacks the gui module"
   ldd "$media/lvrd_install_gui.so" | grep -qi fltk && fail "the gui module needs FLTK at run time"
 fi
+if [ -e "$build/lvrd_install_a11y.so" ]; then
+  [ -e "$media/lvrd_install_a11y.so" ] || fail "the archive lacks the accessibility module"
+fi
 
 mkdir "$work/home"
 printf '102 ok\n105 ok=C:\\Lumivard\n132 ok\n106 ok\n' > "$work/answers.txt"

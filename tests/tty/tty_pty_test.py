@@ -178,6 +178,7 @@ def shift_jis_terminal(case):
 run("Shift_JIS locale: text in Shift_JIS, paths with its 0x5C, a Japanese path installed", shift_jis_terminal)
 
 
+
 # ---- paste ---------------------------------------------------------------
 
 def paste(terminal, data):
@@ -259,13 +260,23 @@ def keys_as_terminals_send_them(case):
         ("xterm-256color", "\x1b[1;3S", "close"),     # Alt+F4 (kf52)
         ("screen-256color", "\x1b[1;3S", "close"),    # Alt+F4 through tmux, unknown to screen's description
         ("xterm-256color", "\x1b\x1bOS", "close"),    # Esc, then F4
+        ("linux", "\x1b[29~", "menu"),               # the Menu key, F16 to the console's description
+        ("linux", "\x1b[34~", "menu"),               # Shift+F10 on the console, its F20
+        ("vt220", "\x1b[29~", "menu"),               # the Menu key (Do)
+        ("vt220", "\x1b[34~", "menu"),               # F20
+        ("xterm-256color", "\x1b[1;2S", "nothing"),  # Shift+F4, xterm's F16: not the menu
+        ("xterm-256color", "\x1b[19;2~", "nothing"), # Shift+F8, xterm's F20
     ]
     for term, keys, action in rows:
         case.__init__(case.name)
         t = case.start(TERM=term)
         check(t.wait_for(WELCOME), f"{term}: no welcome dialog")
         t.send(keys)
-        if action == "menu":
+        if action == "nothing":
+            t.quiet(0.3)
+            check(MENU_ITEM not in t.text() and WELCOME in t.text() and case.recorded() == [],
+                  f"{term} {keys!r} did something: {case.recorded()}")
+        elif action == "menu":
             check(t.wait_for(MENU_ITEM, 2), f"{term} {keys!r}: no system menu")
             t.send("a")
             check(t.wait_for("Lumivard installer Ver1.0"), f"{term} {keys!r}: no About box from the menu")
@@ -366,6 +377,22 @@ def no_color(case):
 run("NO_COLOR: attributes only, focus reversed", no_color)
 
 
+def no_color_greyed_items(case):
+    t = case.start(NO_COLOR="1")
+    check(t.wait_for(WELCOME), "no welcome dialog")
+    t.send("\x1b[21~")  # F10
+    check(t.wait_for("最小化"), "no system menu")
+    t.quiet(0.2)
+    # xterm shows no dim: a greyed item must be told apart by more than that.
+    for item, greyed in (("移動(M)", True), ("元のサイズに戻す", True), ("最小化", False), ("閉じる", False)):
+        row = t.find_row(item)
+        before = t.line(row)[:t.row(row)[0].index(item)].rstrip(" ")
+        check(before.endswith("-") == greyed, f"{item}: {t.line(row).strip()!r}")
+
+
+run("NO_COLOR: greyed menu items marked by more than dim", no_color_greyed_items)
+
+
 # ---- line characters of two cells -------------------------------------------
 
 def frame_columns(t, corner_left, corner_right, side):
@@ -392,12 +419,17 @@ run("a terminal that draws line characters two cells wide gets ASCII frames in p
 
 
 def narrow_line_terminal(case):
-    t = case.start(reports="narrow")
-    check(t.wait_for(WELCOME), "no welcome dialog")
-    t.quiet(0.3)
-    left, right, sides = frame_columns(t, "┌", "┐", "│")
-    check(sides == [left, right] and right - left + 1 == 49, f"frame {left}..{right}, sides {sides}")
-    check(t.raw.count(b"\x1b[6n") == 1, "asked more than once")
+    # vt100 and vt102 pad their cursor addressing ($<5>): no padding may reach the terminal.
+    for term in ("xterm-256color", "vt100", "vt102"):
+        case.__init__(case.name)
+        t = case.start(reports="narrow", TERM=term)
+        check(t.wait_for(WELCOME), f"{term}: no welcome dialog")
+        t.quiet(0.3)
+        check(b"$<" not in t.raw, f"{term}: padding sent as text")
+        left, right, sides = frame_columns(t, "┌", "┐", "│")
+        check(sides == [left, right] and right - left + 1 == 49, f"{term}: frame {left}..{right}, sides {sides}")
+        check(t.raw.count(b"\x1b[6n") == 1, f"{term}: asked more than once")
+        t.kill()
 
 
 run("a terminal that draws them one cell wide keeps its frames", narrow_line_terminal)
@@ -428,6 +460,155 @@ def vanishes_during_detection(case):
 
 
 run("a terminal that goes away during the detection", vanishes_during_detection)
+
+
+def shift_jis_sequences_and_frames(case):
+    # In Shift_JIS the byte '~' decodes as U+203E: sequences must be read as bytes.
+    locales = japanese_locale("SHIFT_JIS", "ja_JP.SJIS")
+    t = case.start(encoding="cp932", LOCPATH=locales, LC_ALL=None, LANG="ja_JP.SJIS")
+    check(t.wait_for(WELCOME), "no welcome dialog")
+    t.quiet(0.2)
+    # Its terminals (luit) print the line set's letters: ASCII frames.
+    check(b"\x1b(0" not in t.raw, "line drawing asked of a Shift_JIS terminal")
+    left, right, sides = frame_columns(t, "+", "+", "|")
+    check(sides == [left, right], f"frame {left}..{right}, sides {sides}")
+    t.send("\x1b[29~")  # the Menu key
+    check(t.wait_for(MENU_ITEM, 2), "the Menu key did not open the system menu")
+    t.send("\x1b")
+    t.quiet(0.2)
+    t.send("\r")
+    check(t.wait_for(PROMPT), "no directory prompt")
+    t.send("\t\t\x1b[F" + "\x7f" * 11)
+    paste(t, "C:\\Pasted\r\nExtra")
+    check(PROMPT in t.text() and case.recorded() == ["102 ok"], f"the paste pressed: {case.recorded()}")
+    check("Pasted" in t.text() and "Extra" not in t.text() and "200" not in t.text(), "the paste was typed")
+    finish_install(case, "C:\\Pasted")
+
+
+run("Shift_JIS: pastes and the Menu key read as bytes, ASCII frames", shift_jis_sequences_and_frames)
+
+
+# ---- what is left behind, the cursor, the mouse ----------------------------------
+
+def leaves_defaults(case):
+    # A terminal without an alternate screen (the console; GNU screen as it comes)
+    # keeps what the installer drew last; nor may the user's palette be reset.
+    for term in ("linux", "xterm-256color"):
+        case.__init__(case.name)
+        t = case.start(TERM=term)
+        check(t.wait_for(WELCOME), f"{term}: no welcome dialog")
+        t.send("\x1b")
+        check(t.wait_for("インストールを中止します"), f"{term}: no abort notice")
+        t.send("\r")
+        check(t.wait_exit() == 1, f"{term}: did not end")
+        coloured = [(y, x) for y in range(t.screen.lines) for x in range(t.screen.columns)
+                    if t.screen.buffer[y][x].bg != "default" or t.screen.buffer[y][x].reverse]
+        check(not coloured, f"{term}: {len(coloured)} cells left coloured, first at {coloured[:1]}")
+        check(b"\x1b]104" not in t.raw and b"\x1b]R" not in t.raw, f"{term}: the palette was reset")
+        t.kill()
+
+
+run("the screen left in default colours and the palette untouched", leaves_defaults)
+
+
+def cursor_on_focus(case):
+    # vt100 cannot hide the cursor: it must mark the focus, not trail the last text.
+    t = case.start(TERM="vt100")
+    check(t.wait_for(WELCOME), "no welcome dialog")
+    for label in ("了解", "ｷｬﾝｾﾙ"):
+        t.quiet(0.2)
+        row = t.find_row(label)
+        line, columns = t.row(row)
+        at = line.index("[ " + label)
+        start, end = columns[at], columns[line.index(" ]", at) + 1]
+        cursor = t.screen.cursor
+        check(cursor.y == row and start <= cursor.x <= end,
+              f"cursor at {cursor.x},{cursor.y}, the focused {label} at {start}..{end},{row}")
+        t.send("\t")
+    t.send("\x1b ")  # Alt+Space: the cursor on the selected item
+    check(t.wait_for("最小化"), "no system menu")
+    t.quiet(0.2)
+    check(t.screen.cursor.y == t.find_row("最小化"), f"cursor on row {t.screen.cursor.y} in the menu")
+
+
+run("without a way to hide it, the cursor sits on the focused control", cursor_on_focus)
+
+
+def click(t, row, column):
+    t.send(f"\x1b[<0;{column + 1};{row + 1}M\x1b[<0;{column + 1};{row + 1}m")
+    t.quiet(0.3)
+
+
+def mouse(case):
+    t = case.start()
+    check(t.wait_for(WELCOME), "no welcome dialog")
+    t.quiet(0.2)
+    check(re.search(rb"\x1b\[\?[0-9;]*1006", t.raw) and re.search(rb"\x1b\[\?[0-9;]*1000[;h]", t.raw),
+          "SGR mouse reports not asked for")
+    # The caption, the text and the desktop: nothing.
+    for text in ("インストール", "バージョン"):
+        row = t.find_row(text)
+        click(t, row, t.column(row, text))
+    click(t, 0, 0)
+    check(WELCOME in t.text() and case.recorded() == [], f"a click on no button acted: {case.recorded()}")
+    # A press on a button, let go elsewhere: nothing either.
+    row = t.find_row("了解")
+    t.send(f"\x1b[<0;{t.column(row, '了解') + 1};{row + 1}M\x1b[<0;1;1m")
+    t.quiet(0.3)
+    check(case.recorded() == [], f"a press slid off the button pressed it: {case.recorded()}")
+    # The menu: a click on a greyed item does nothing, on 最小化 minimises.
+    t.send("\x1b[21~")
+    check(t.wait_for("最小化"), "no system menu")
+    row = t.find_row("移動(M)")
+    click(t, row, t.column(row, "移動(M)"))
+    check("最小化" in t.text(), "a click on a greyed item closed the menu")
+    row = t.find_row("最小化")
+    click(t, row, t.column(row, "最小化"))
+    check("最小化" not in t.text() and t.line(-1).strip().startswith("└"), "a click on 最小化 did not minimise")
+    t.send("\r")
+    check(t.wait_for(WELCOME), "Enter did not restore")
+    t.quiet(0.2)
+    row = t.find_row("了解")
+    click(t, row, t.column(row, "了解") + 1)
+    check(t.wait_for(PROMPT), "a click on 了解 did not press it")
+    t.quiet(0.2)
+    # The edit box takes the focus from a click, and typing goes there.
+    row = t.find_row("C:\\Lumivard")
+    click(t, row, t.column(row, "C:\\Lumivard") + 3)
+    t.send("\x1b[Fx")
+    t.quiet(0.2)
+    check("C:\\Lumivardx" in t.text(), "the click did not focus the edit box")
+    row = t.find_row("ｷｬﾝｾﾙ")
+    click(t, row, t.column(row, "ｷｬﾝｾﾙ"))
+    check(t.wait_for("インストールを中止します"), "a click on ｷｬﾝｾﾙ did not press it")
+    check(case.recorded() == ["102 ok", "105 cancel=C:\\Lumivardx"], f"recorded {case.recorded()}")
+
+
+run("mouse: clicks press buttons and menu items and focus the edit box, nothing else", mouse)
+
+
+def icons_say_something(case):
+    t = case.start()
+    check(t.wait_for(WELCOME), "no welcome dialog")
+    t.send("\x1b[21~")
+    check(t.wait_for(MENU_ITEM), "no system menu")
+    t.send("a")
+    check(t.wait_for("Lumivard installer Ver1.0"), "no About box")
+    t.quiet(0.2)
+    top = t.find_row("バージョン情報(installer)")
+    icon_rows = [t.line(row) for row in range(top + 1, top + 6)]
+    check(any("LV" in line.split("Lumivard")[0] for line in icon_rows), "the About icon says nothing")
+    t.send("\r")
+    check(t.wait_for(WELCOME), "the About box did not close")
+    t.send("\x1b[21~")
+    check(t.wait_for("最小化"), "no system menu")
+    t.send("n")
+    t.quiet(0.3)
+    check("LV" in t.line(-2) and "Enter:元のサイズに戻す" in t.line(-2),
+          f"the minimised box: {t.line(-2).strip()!r}")
+
+
+run("the icon and the minimised box say something readable", icons_say_something)
 
 
 # ---- writes and wake-ups ------------------------------------------------------

@@ -51,6 +51,28 @@ bool ItemEnabled(const DialogWindow& window, const MenuItem& item) {
   }
 }
 
+// Full-width letters and digits ("Ｌｕｍｉｖａｒｄ", "１.０") are read out
+// letter by letter by name; as ASCII they are read as the word and number.
+std::string Readable(const std::string& utf8) {
+  std::u32string text = text::DecodeUtf8(utf8);
+  for (char32_t& c : text) {
+    if ((c >= U'０' && c <= U'９') || (c >= U'Ａ' && c <= U'Ｚ') || (c >= U'ａ' && c <= U'ｚ')) c = c - 0xFEE0;
+  }
+  return text::EncodeUtf8(text);
+}
+
+// An answer as it was meant: blanks around it are no part of it, and an
+// input method's full-width "１" or "ｍ" is the key it stands for.
+std::string Choice(const std::string& utf8) {
+  std::u32string text = text::DecodeUtf8(utf8);
+  auto blank = [](char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; };
+  while (!text.empty() && blank(text.front())) text.erase(0, 1);
+  while (!text.empty() && blank(text.back())) text.pop_back();
+  for (char32_t& c : text)
+    if (c >= U'！' && c <= U'～') c = c - 0xFEE0;
+  return text::EncodeUtf8(text);
+}
+
 int ParseNumber(const std::string& line) {
   if (line.empty() || line.size() > 3) return -1;
   int value = 0;
@@ -68,6 +90,12 @@ std::string Quoted(const std::string& line) {
   return "「" + text::EncodeUtf8(text.substr(0, 40)) + "…」";
 }
 
+// Input nobody types (a pipe, a file) that answers the same question the
+// same way this often is going round in circles; and no script needs more
+// answers than the second number.
+constexpr int kSameAnswerLimit = 3;
+constexpr int kPipedAnswerLimit = 500;
+
 }  // namespace
 
 std::unique_ptr<Host> ConsoleHost::Create(HostStartError& error) {
@@ -79,7 +107,10 @@ std::unique_ptr<Host> ConsoleHost::Create(HostStartError& error) {
   return std::make_unique<ConsoleHost>(codeset);
 }
 
-ConsoleHost::ConsoleHost(const std::string& codeset) : io_(STDIN_FILENO, STDOUT_FILENO, codeset) {}
+ConsoleHost::ConsoleHost(const std::string& codeset) : io_(STDIN_FILENO, STDOUT_FILENO, codeset) {
+  std::string notice = text::NoJapaneseNotice(codeset);
+  if (!notice.empty()) io_.Write("lvrd_install: " + notice + "\n");
+}
 
 ConsoleHost::~ConsoleHost() = default;
 
@@ -97,36 +128,52 @@ void ConsoleHost::WriteWrapped(const std::string& utf8) {
     io_.Write(text::EncodeUtf8(line) + "\n");
 }
 
-void ConsoleHost::Show(const DialogWindow& window) {
+void ConsoleHost::Show(const DialogWindow& window, bool from_menu) {
   io_.Write("\n");
-  io_.Write("【" + window.CaptionUtf8() + "】\n");
-  if (const DialogWindow* owner = window.Owner())
-    io_.Write("（「" + owner->CaptionUtf8() + "」から開いたダイアログです）\n");
+  io_.Write("【" + Readable(window.CaptionUtf8()) + "】\n");
+  // Dialogs the installer opens one after another all have an owner, and
+  // saying so each time tells nothing; one the user opened from a menu is
+  // left for the dialog it was opened from.
+  if (const DialogWindow* owner = window.Owner(); owner && from_menu)
+    io_.Write("（「" + Readable(owner->CaptionUtf8()) + "」から開いたダイアログです）\n");
   for (const ControlState& state : window.Controls()) {
     const ControlTemplate& control = *state.control;
     std::string text = text::Cp932ToUtf8(state.text);
     if (control.control_class == ControlClass::Static && !control.IsIcon() && !text.empty()) {
-      WriteWrapped(text);
+      WriteWrapped(Readable(text));
     } else if (control.IsLineEdit()) {
+      // A path is shown as it is: "Ｃ" and "C" are different directories.
       WriteWrapped("入力欄: " + text);
     } else if (control.control_class == ControlClass::Edit && !text.empty()) {
-      WriteWrapped(text);
+      WriteWrapped(Readable(text));
     }
   }
+}
+
+void ConsoleHost::ShowButtons(const DialogWindow& window) {
   std::vector<const ControlState*> buttons = Buttons(window);
   int enter = window.EnterButtonId();
   for (size_t i = 0; i < buttons.size(); ++i) {
-    std::string label = Spoken(text::Utf16ToUtf8(buttons[i]->control->text));
+    std::string label = Readable(Spoken(text::Utf16ToUtf8(buttons[i]->control->text)));
     io_.Write("  " + std::to_string(i + 1) + ") " + label +
               (buttons[i]->control->id == enter ? "（既定）" : "") + "\n");
   }
 }
 
-ConsoleIo::Read ConsoleHost::Ask(const std::string& prompt, std::string& line) {
+ConsoleIo::Read ConsoleHost::Ask(const DialogWindow& window, const std::string& prompt, std::string& line) {
   io_.Write(prompt);
   ConsoleIo::Read read = io_.ReadLine(line);
   ends_in_a_row_ = read == ConsoleIo::Read::kEnd ? ends_in_a_row_ + 1 : 0;
-  if (read == ConsoleIo::Read::kInterrupted || read == ConsoleIo::Read::kEnd) io_.Write("\n");
+  // Typed lines are on the screen already; piped ones would leave a log
+  // with the questions and none of the answers.
+  bool got_line = read == ConsoleIo::Read::kLine || read == ConsoleIo::Read::kNotText;
+  if (!io_.InputIsTerminal())
+    io_.Write(got_line ? line + "\n" : "\n");
+  else if (read == ConsoleIo::Read::kInterrupted || read == ConsoleIo::Read::kEnd)
+    io_.Write("\n");
+  // Input that has ended is told apart in RunModal.
+  if (!io_.InputIsTerminal() && read != ConsoleIo::Read::kInterrupted && read != ConsoleIo::Read::kEnd)
+    CountPipedAnswer(window, prompt, std::to_string(static_cast<int>(read)) + line);
   if (read == ConsoleIo::Read::kInterrupted) {
     int signal_number = io_.TakeSignal();
     if (signal_number == SIGTERM || signal_number == SIGHUP)
@@ -134,14 +181,32 @@ ConsoleIo::Read ConsoleHost::Ask(const std::string& prompt, std::string& line) {
   }
   if (read == ConsoleIo::Read::kTooLong)
     io_.Write("入力が長すぎます（" + std::to_string(ConsoleIo::kMaxLine) + " バイトまで）。\n");
+  if (read == ConsoleIo::Read::kNotText)
+    io_.Write("入力に " + io_.Codeset() + " の文字でないバイトがあります（" + Quoted(line) +
+              " の ? の所）。この行は使いません。\n");
   return read;
+}
+
+void ConsoleHost::CountPipedAnswer(const DialogWindow& window, const std::string& prompt, const std::string& line) {
+  std::string question = std::to_string(window.Id()) + '\n' + window.CaptionUtf8() + '\n' + prompt;
+  for (const ControlState& state : window.Controls()) question += '\n' + state.text;
+  int same = ++answers_given_[question + '\0' + line];
+  if (same < kSameAnswerLimit && ++piped_answers_ <= kPipedAnswerLimit) return;
+  std::string why = same >= kSameAnswerLimit
+                        ? "the same answer to the same question " + std::to_string(same) + " times"
+                        : "more than " + std::to_string(kPipedAnswerLimit) + " answers";
+  io_.Write(same >= kSameAnswerLimit ? "同じ質問に同じ答えが " + std::to_string(same) + " 回来たので、終了します。\n"
+                                     : "答えが " + std::to_string(kPipedAnswerLimit) + " 回を超えたので、終了します。\n");
+  throw RunAborted{2, "input_loop", ",\"idd\":" + std::to_string(window.Id()),
+                   "standard input is not a terminal and gave " + why + " (dialog " + std::to_string(window.Id()) +
+                       "); the run is ended rather than asked again without end"};
 }
 
 void ConsoleHost::AskForText(DialogWindow& window) {
   const ControlState* edit = window.LineEditBox();
   std::string current = text::Cp932ToUtf8(edit->text);
   std::string line;
-  switch (Ask("入力してください（Enter で「" + current + "」のまま）: ", line)) {
+  switch (Ask(window, "入力してください（Enter で「" + current + "」のまま）: ", line)) {
     case ConsoleIo::Read::kLine:
       if (!line.empty()) window.TypeText(edit->control->id, text::Utf8ToCp932(line));
       break;
@@ -152,6 +217,7 @@ void ConsoleHost::AskForText(DialogWindow& window) {
       window.PressEscape();
       break;
     case ConsoleIo::Read::kTooLong:
+    case ConsoleIo::Read::kNotText:
       AskForText(window);
       break;
   }
@@ -163,7 +229,7 @@ void ConsoleHost::ShowKeys(const DialogWindow& window) {
   io_.Write("  番号     その番号のボタンを押します\n");
   if (window.LineEditBox()) io_.Write("  e        入力欄をもう一度入力します\n");
   io_.Write("  m        システムメニューを表示します\n");
-  io_.Write("  ?        この一覧を表示します\n");
+  io_.Write("  ?（はてな） この一覧を表示します\n");
   io_.Write("  Ctrl+C   Esc と同じです（キャンセル）\n");
   io_.Write("  Ctrl+D   入力を終えます（閉じるボックスと同じです）\n");
 }
@@ -174,15 +240,16 @@ void ConsoleHost::ShowMenu(DialogWindow& window) {
   for (const MenuItem& item : window.SystemMenu().Items()) {
     if (item.IsSeparator()) continue;
     items.push_back(&item);
-    io_.Write("  " + std::to_string(items.size()) + ") " + Spoken(text::Cp932ToUtf8(item.text)) +
+    io_.Write("  " + std::to_string(items.size()) + ") " + Readable(Spoken(text::Cp932ToUtf8(item.text))) +
               (ItemEnabled(window, item) ? "" : "（使用不可）") + "\n");
   }
   std::string line;
-  ConsoleIo::Read read = Ask("項目の番号（Enter で戻る）: ", line);
+  ConsoleIo::Read read = Ask(window, "項目の番号（Enter で戻る）: ", line);
   if (read == ConsoleIo::Read::kEnd) {
     window.PressCloseBox();
     return;
   }
+  line = Choice(line);
   if (read != ConsoleIo::Read::kLine || line.empty()) return;
   int number = ParseNumber(line);
   if (number < 1 || number > static_cast<int>(items.size())) {
@@ -190,7 +257,9 @@ void ConsoleHost::ShowMenu(DialogWindow& window) {
   } else if (!ItemEnabled(window, *items[number - 1])) {
     io_.Write("その項目は今は選べません。\n");
   } else {
+    menu_owner_ = &window;
     window.ChooseSystemCommand(items[number - 1]->id);
+    menu_owner_ = nullptr;
   }
 }
 
@@ -201,8 +270,10 @@ void ConsoleHost::AskForButton(DialogWindow& window) {
   for (size_t i = 0; i < buttons.size(); ++i)
     if (buttons[i]->control->id == enter) enter_number = static_cast<int>(i) + 1;
   std::string line;
-  std::string prompt = "番号を選んでください（Enter で " + std::to_string(enter_number) + "、? でキーの一覧）: ";
-  switch (Ask(prompt, line)) {
+  // A screen reader says nothing for a lone "?": the key is named too.
+  std::string prompt =
+      "番号を選んでください（Enter で " + std::to_string(enter_number) + "、?（はてな）でキーの一覧）: ";
+  switch (Ask(window, prompt, line)) {
     case ConsoleIo::Read::kEnd:
       window.PressCloseBox();
       return;
@@ -210,10 +281,12 @@ void ConsoleHost::AskForButton(DialogWindow& window) {
       window.PressEscape();
       return;
     case ConsoleIo::Read::kTooLong:
+    case ConsoleIo::Read::kNotText:
       return;
     case ConsoleIo::Read::kLine:
       break;
   }
+  line = Choice(line);
   if (line.empty()) {
     window.PressEnter();
   } else if (line == "?") {
@@ -234,8 +307,11 @@ void ConsoleHost::AskForButton(DialogWindow& window) {
 
 void ConsoleHost::RunModal(DialogWindow& window) {
   ++dialogs_shown_;
-  Show(window);
+  Show(window, menu_owner_ && window.Owner() == menu_owner_);
   bool text_asked = false;
+  // The path is asked before the buttons are listed, so that a number meant
+  // for a button is never typed where the path goes.
+  bool buttons_shown = false;
   while (!window.HasEnded()) {
     // Input that has ended and a dialog that the close box does not end
     // would ask forever.
@@ -243,7 +319,7 @@ void ConsoleHost::RunModal(DialogWindow& window) {
     int shown_before = dialogs_shown_;
     if (window.IsIconic()) {
       std::string line;
-      ConsoleIo::Read read = Ask("（最小化されています。Enter で元のサイズに戻します）: ", line);
+      ConsoleIo::Read read = Ask(window, "（最小化されています。Enter で元のサイズに戻します）: ", line);
       if (read == ConsoleIo::Read::kEnd) window.PressCloseBox();
       else if (read == ConsoleIo::Read::kInterrupted) window.PressEscape();
       else window.ChooseSystemCommand(SC_RESTORE);
@@ -251,9 +327,14 @@ void ConsoleHost::RunModal(DialogWindow& window) {
       text_asked = true;
       AskForText(window);
     } else {
+      if (!buttons_shown) ShowButtons(window);
+      buttons_shown = true;
       AskForButton(window);
     }
-    if (dialogs_shown_ != shown_before && !window.HasEnded()) Show(window);
+    if (dialogs_shown_ != shown_before && !window.HasEnded()) {
+      Show(window, false);
+      buttons_shown = false;
+    }
   }
 }
 

@@ -14,7 +14,9 @@
 // Does not implement: moving or sizing (nothing to move), help (F1).
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/hosts/console/console_io.h"
@@ -34,19 +36,28 @@ class ConsoleHost : public Host {
   void RunEnded(int& status) override;
 
  private:
-  void Show(const DialogWindow& window);
+  // The caption and texts; the line that names the owner only for a dialog
+  // the user opened from its system menu.
+  void Show(const DialogWindow& window, bool from_menu);
+  void ShowButtons(const DialogWindow& window);
   void AskForText(DialogWindow& window);
   void AskForButton(DialogWindow& window);
   void ShowMenu(DialogWindow& window);
   void ShowKeys(const DialogWindow& window);
   // Reads a line; ends the run for a signal other than Ctrl+C.
-  ConsoleIo::Read Ask(const std::string& prompt, std::string& line);
+  ConsoleIo::Read Ask(const DialogWindow& window, const std::string& prompt, std::string& line);
+  // Ends the run when input that is not a terminal goes round in circles.
+  void CountPipedAnswer(const DialogWindow& window, const std::string& prompt, const std::string& line);
   void WriteWrapped(const std::string& utf8);
 
   ConsoleIo io_;
   int ends_in_a_row_ = 0;
   // Counts RunModal calls, so a dialog is shown again after a nested one.
   int dialogs_shown_ = 0;
+  // The dialog whose system menu is being acted on, while it is.
+  const DialogWindow* menu_owner_ = nullptr;
+  std::map<std::string, int> answers_given_;
+  int piped_answers_ = 0;
 };
 
 }  // namespace lvrd::console

@@ -32,8 +32,8 @@ sigset_t SignalSet() {
 }
 
 // Converts what can be converted; a character the other side lacks becomes
-// one '?', bytes that do not decode one '?' each.
-std::string Convert(iconv_t converter, std::string_view in, bool from_utf8) {
+// one '?', bytes that do not decode one '?' each, and `lossless` false.
+std::string Convert(iconv_t converter, std::string_view in, bool from_utf8, bool* lossless = nullptr) {
   std::string out;
   char buffer[256];
   char* source = const_cast<char*>(in.data());
@@ -51,6 +51,7 @@ std::string Convert(iconv_t converter, std::string_view in, bool from_utf8) {
         skip = length ? length : 1;
       }
       out += '?';
+      if (lossless) *lossless = false;
       source += skip;
       left -= std::min(skip, left);
       iconv(converter, nullptr, nullptr, nullptr, nullptr);
@@ -65,7 +66,8 @@ std::string Convert(iconv_t converter, std::string_view in, bool from_utf8) {
 
 }  // namespace
 
-ConsoleIo::ConsoleIo(int input, int output, const std::string& codeset) : input_(input), output_(output) {
+ConsoleIo::ConsoleIo(int input, int output, const std::string& codeset)
+    : input_(input), output_(output), input_is_terminal_(isatty(input) == 1), codeset_(codeset) {
   pending_signal = 0;
   struct sigaction action = {};
   action.sa_handler = OnSignal;
@@ -98,15 +100,27 @@ std::string ConsoleIo::Encode(std::string_view utf8) const {
   return to_terminal_ == kNoConverter ? clean : Convert(to_terminal_, clean, true);
 }
 
-std::string ConsoleIo::Decode(std::string_view bytes) const {
-  std::string utf8 = from_terminal_ == kNoConverter ? std::string(bytes) : Convert(from_terminal_, bytes, false);
-  // Invalid sequences and controls typed in never reach the program.
-  std::string clean;
-  for (char32_t c : text::DecodeUtf8(utf8)) {
-    if (c < 0x20 || c == 0x7F || c == 0xFFFD) continue;
-    text::AppendUtf8(c, clean);
+bool ConsoleIo::Decode(std::string_view bytes, std::string& utf8) const {
+  bool lossless = true;
+  std::string converted =
+      from_terminal_ == kNoConverter ? std::string(bytes) : Convert(from_terminal_, bytes, false, &lossless);
+  // Controls typed in never reach the program; bytes that are no character
+  // would reach it as a different text, so the caller refuses the line.
+  utf8.clear();
+  for (size_t i = 0; i < converted.size();) {
+    size_t length = text::Utf8SequenceLength(converted, i);
+    if (length == 0) {
+      lossless = false;
+      utf8 += '?';
+      ++i;
+      continue;
+    }
+    char32_t c = text::DecodeUtf8(std::string_view(converted).substr(i, length))[0];
+    i += length;
+    if (c < 0x20 || c == 0x7F) continue;
+    text::AppendUtf8(c, utf8);
   }
-  return clean;
+  return lossless;
 }
 
 void ConsoleIo::Write(std::string_view utf8) {
@@ -180,8 +194,7 @@ ConsoleIo::Read ConsoleIo::ReadLine(std::string& utf8) {
   }
   if (too_long || line.size() > kMaxLine) return Read::kTooLong;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  utf8 = Decode(line);
-  return Read::kLine;
+  return Decode(line, utf8) ? Read::kLine : Read::kNotText;
 }
 
 }  // namespace lvrd::console

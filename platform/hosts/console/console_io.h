@@ -25,12 +25,18 @@ class ConsoleIo {
   // The width to wrap at: the terminal's, else COLUMNS, else 80.
   int Columns() const;
 
-  enum class Read { kLine, kEnd, kInterrupted, kTooLong };
+  enum class Read { kLine, kEnd, kInterrupted, kTooLong, kNotText };
   // One line without its line break, as UTF-8. kInterrupted when SIGINT
   // (Ctrl+C), SIGTERM or SIGHUP came first, also one that came before the
   // wait began; kTooLong when the line was longer than kMaxLine (it is read
-  // to its end and dropped).
+  // to its end and dropped); kNotText when it holds bytes that are no
+  // character of the terminal's set (`utf8` then has a '?' for each).
   Read ReadLine(std::string& utf8);
+  // Whether input comes from a terminal (else a pipe or a file, which
+  // nobody sees typed).
+  bool InputIsTerminal() const { return input_is_terminal_; }
+  // The terminal's character set, as the locale names it.
+  const std::string& Codeset() const { return codeset_; }
   // The signal that interrupted the last read, once; 0 when none.
   int TakeSignal();
   static constexpr size_t kMaxLine = 4096;
@@ -39,12 +45,15 @@ class ConsoleIo {
   std::string Encode(std::string_view utf8) const;
 
  private:
-  std::string Decode(std::string_view bytes) const;
+  // False when `bytes` holds something that is no character of the set.
+  bool Decode(std::string_view bytes, std::string& utf8) const;
 
   // Waits until input can be read; false when a signal came first.
   bool WaitForInput();
 
   int input_, output_;
+  bool input_is_terminal_;
+  std::string codeset_;
   iconv_t to_terminal_ = reinterpret_cast<iconv_t>(-1);
   iconv_t from_terminal_ = reinterpret_cast<iconv_t>(-1);
   std::string pending_;  // read past the last line

@@ -378,11 +378,7 @@ void GuiDialogView::ShowSystemMenu(int x, int y) {
     Fl_Menu_Item entry;
     std::memset(&entry, 0, sizeof entry);
     entry.text = labels[label++].c_str();
-    // As the system does: Restore only while minimised, Minimize only while not.
-    UINT command = item.id & 0xFFF0;
-    bool grayed = (item.flags & MF_GRAYED) != 0 || (command == SC_RESTORE && !dialog_.IsIconic()) ||
-                  (command == SC_MINIMIZE && dialog_.IsIconic());
-    if (grayed) entry.flags |= FL_MENU_INACTIVE;
+    if (MenuItemGrayed(item)) entry.flags |= FL_MENU_INACTIVE;
     entry.labelfont_ = font_.face;
     entry.labelsize_ = font_.size;
     entry.labelcolor_ = FL_FOREGROUND_COLOR;
@@ -428,6 +424,13 @@ bool GuiDialogView::HandleMoveKey(int key) {
       // Any other key is swallowed while moving, as the system does.
       return true;
   }
+}
+
+bool GuiDialogView::MenuItemGrayed(const MenuItem& item) const {
+  // As the system does: Restore only while minimised, Minimize only while not.
+  UINT command = item.id & 0xFFF0;
+  return (item.flags & MF_GRAYED) != 0 || (command == SC_RESTORE && !dialog_.IsIconic()) ||
+         (command == SC_MINIMIZE && dialog_.IsIconic());
 }
 
 bool GuiDialogView::CanMinimize() const {

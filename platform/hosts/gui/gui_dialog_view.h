@@ -51,6 +51,12 @@ class GuiDialogView : public Fl_Double_Window {
   void Close();
   // Whether the system menu offers Minimize, and with it the manager.
   bool CanMinimize() const;
+  // Whether the system menu shows `item` grayed now.
+  bool MenuItemGrayed(const MenuItem& item) const;
+  // The widget that shows control `index`, or null.
+  Fl_Widget* ControlWidget(int index) const {
+    return index >= 0 && index < static_cast<int>(widgets_.size()) ? widgets_[index] : nullptr;
+  }
 
   // True once the window has been drawn on the screen.
   bool Drawn() const { return drawn_; }

@@ -83,9 +83,12 @@ GuiHost::GuiHost(Display* display) : display_(display), dpi_(ScreenDpi(display))
   Fl::visible_focus(1);
   Fl::event_dispatch(DispatchEvent);
   Fl::add_check(CloseMenuWithoutDisplay);
+  // Without a session bus no reader can ask, and nothing of it runs.
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) accessibility_ = Accessibility::AskIfWanted();
 }
 
 GuiHost::~GuiHost() {
+  accessibility_.reset();
   Fl::remove_check(CloseMenuWithoutDisplay);
   Fl::event_dispatch(nullptr);
 }
@@ -141,9 +144,11 @@ void GuiHost::RunModal(DialogWindow& window) {
   }
   view.ApplyFocus();
   view.Refresh();
+  if (accessibility_) accessibility_->Opened(view);
   while (view.shown() && !window.HasEnded() && !DisplayLost()) Fl::wait();
   if (!window.HasEnded()) EndIfDisplayLost(window);
 
+  if (accessibility_) accessibility_->Closed(view);
   view.Close();
   window.host_data.reset();
   // The keyboard goes back to the window below, as it would under a window

@@ -11,7 +11,8 @@
 // window manager's properties (gui_desktop.h), a console for a running
 // command (gui_console.h), failed X requests survived and a lost display
 // ending the run with status 2 once any running command has ended
-// (gui_display.h).
+// (gui_display.h), the dialogs on the accessibility bus when a screen reader
+// asks (gui_accessibility.h).
 // Does not implement: SC_SIZE and SC_MAXIMIZE (a modal frame has neither),
 // several screens (centres on the first), help beyond handing F1 over.
 #pragma once
@@ -21,6 +22,7 @@
 #include <memory>
 
 #include "platform/window/host.h"
+#include "platform/hosts/gui/gui_accessibility.h"
 #include "platform/hosts/gui/gui_console.h"
 #include "platform/hosts/gui/gui_fonts.h"
 
@@ -49,6 +51,7 @@ class GuiHost : public Host {
   Display* display_;
   double dpi_;
   GuiConsole console_;
+  std::unique_ptr<Accessibility> accessibility_;  // null while no reader listens
 };
 
 }  // namespace lvrd::gui

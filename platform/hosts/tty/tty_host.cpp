@@ -133,9 +133,39 @@ bool IsTypedCharacter(bool function_key, wint_t key) {
   return !function_key && key >= 0x20 && key != 0x7F && !(key >= 0x80 && key <= 0xA0) && key <= 0x10FFFF;
 }
 
+// A capability as bytes for the terminal: the "$<5>" delays in it are for
+// tputs, which waits them out, and must not be sent as they are.
+std::string WithoutPadding(const char* capability) {
+  std::string bytes;
+  for (const char* at = capability; *at; ++at) {
+    if (at[0] == '$' && at[1] == '<') {
+      const char* end = std::strchr(at, '>');
+      if (end) {
+        at = end;
+        continue;
+      }
+    }
+    bytes += *at;
+  }
+  return bytes;
+}
+
+bool KeySends(const char* capability, const char* bytes) {
+  const char* value = Capability(capability);
+  return value && std::strcmp(value, bytes) == 0;
+}
+
 // The keys that open the system menu: F10, Shift+F10 (kf22), as terminals
-// that keep F10 for themselves still pass it on.
-bool IsMenuFunctionKey(wint_t key) { return key == KEY_F(10) || key == KEY_F(22); }
+// that keep F10 for themselves still pass it on; where the description
+// calls them F16 (or Redo, as vt220's does) and F20, the Menu key
+// (ESC [29~) and the Linux console's Shift+F10 (ESC [34~).
+bool IsMenuFunctionKey(wint_t key) {
+  if (key == KEY_F(10) || key == KEY_F(22)) return true;
+  if (key == KEY_F(16)) return KeySends("kf16", "\033[29~");
+  if (key == KEY_REDO) return KeySends("krdo", "\033[29~");
+  if (key == KEY_F(20)) return KeySends("kf20", "\033[34~");
+  return false;
+}
 
 int PushButtonStep(const DialogWindow& window, int step) {
   const auto& controls = window.Controls();
@@ -191,10 +221,12 @@ std::unique_ptr<Host> TtyHost::Create(HostStartError& error) {
   }
   terminal_state = kCurses;
   const char* no_color = std::getenv("NO_COLOR");
-  return std::make_unique<TtyHost>(screen, text::CodesetIsUtf8(codeset), !(no_color && *no_color));
+  auto host = std::make_unique<TtyHost>(screen, codeset, !(no_color && *no_color));
+  host->locale_notice_ = text::NoJapaneseNotice(codeset);
+  return host;
 }
 
-TtyHost::TtyHost(SCREEN* screen, bool utf8, bool colors) : screen_(screen) {
+TtyHost::TtyHost(SCREEN* screen, const std::string& codeset, bool colors) : screen_(screen) {
   // Ctrl+C arrives as a key and cancels the dialog shown, rather than
   // killing the installer with the terminal in curses mode.
   raw();
@@ -204,11 +236,19 @@ TtyHost::TtyHost(SCREEN* screen, bool utf8, bool colors) : screen_(screen) {
   set_escdelay(25);
   // Input is waited for in WaitForInput; curses only reads what is there.
   nodelay(stdscr, TRUE);
-  InitColors(colors);
-  SetLineSet(BestLineSet(utf8));
-  // Until curses has once been resumed it writes at every cursor move, some
-  // 60 writes a screen; resumed, it writes each refresh at once.
+  // Until curses has once left and resumed, it writes at every cursor
+  // move, some 60 writes a screen; resumed, each refresh goes out at once.
+  // Done before colours start: once they have, leaving and resuming send
+  // the terminal's reset of its palette (oc), losing the user's colours.
   endwin();
+  doupdate();
+  SetBracketedPaste(true);
+  InitColors(colors);
+  SetLineSet(BestLineSet(codeset));
+  // Clicks come as press and release, each at once: no waiting to see
+  // whether a release follows.
+  mouseinterval(0);
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED, nullptr);
   BlockSignals();
 }
 
@@ -253,6 +293,9 @@ void TtyHost::Restore() {
     }
   }
   if (!isendwin()) {
+    // A terminal without an alternate screen keeps what is on it: the
+    // shell's prompt must not come back on the dialogs' colours.
+    if (!hung_up_) ClearToDefaultColors();
     endwin();
     SetBracketedPaste(false);
   }
@@ -263,6 +306,8 @@ void TtyHost::Restore() {
 void TtyHost::RunEnded(int& status) {
   (void)status;
   Restore();
+  // Said once the screen is the shell's again, where it stays readable.
+  if (!locale_notice_.empty()) std::fprintf(stderr, "lvrd_install: %s\n", locale_notice_.c_str());
 }
 
 void TtyHost::TakePendingSignal() {
@@ -347,7 +392,7 @@ void TtyHost::Redraw() {
   if (menu_window_) DrawSystemMenu(*menu_window_, menu_selected_);
   if (!stack_.empty() && !menu_window_)
     PlaceCaret(*stack_.back());
-  else
+  else if (!menu_window_)
     curs_set(0);
   refresh();
   if (probe_ == Probe::kNotSent && framed) SendLineProbe(FrameOf(*framed));
@@ -366,7 +411,7 @@ void TtyHost::SendLineProbe(const CellRect& frame) {
   // Draws the piece again where it already is, with the cursor and
   // attributes saved around it, then has curses draw that line again: the
   // screen stays as it was.
-  WriteNow(std::string(save) + tiparm(address, y, x) + line + "\033[6n" + restore);
+  WriteNow(WithoutPadding(save) + WithoutPadding(tiparm(address, y, x)) + line + "\033[6n" + WithoutPadding(restore));
   wredrawln(stdscr, y, 1);
   refresh();
   probe_ = Probe::kSent;
@@ -442,38 +487,41 @@ void TtyHost::HandleNoKey() {
 }
 
 TtyHost::Escape TtyHost::ReadEscape() {
+  // Byte by byte, not decoded in the locale: in Shift_JIS the byte '~' is
+  // U+203E, and no sequence ending in it would be known.
   wtimeout(stdscr, 0);
-  wint_t next = 0;
-  int kind = wget_wch(stdscr, &next);
+  int next = wgetch(stdscr);
   Escape escape{Escape::kOther};
-  if (kind == ERR) {
+  if (next == ERR) {
     escape.kind = Escape::kAlone;
-  } else if (kind == KEY_CODE_YES) {
+  } else if (next >= KEY_MIN) {
     escape.kind = next == KEY_F(4) ? Escape::kAltF4 : IsMenuFunctionKey(next) ? Escape::kMenu : Escape::kOther;
-  } else if (next == L' ') {
+  } else if (next == ' ') {
     escape.kind = Escape::kAltSpace;
   } else if (next == kEscape) {
     escape.kind = Escape::kAlone;
-  } else if (next == L'O') {
+  } else if (next == 'O') {
     // SS3 and one final byte: a key the terminal description lacks.
     wtimeout(stdscr, kSequenceWaitMs);
-    kind = wget_wch(stdscr, &next);
-  } else if (next == L'[') {
+    wgetch(stdscr);
+  } else if (next == '[') {
     // Parameters and intermediates up to the final byte; its bytes must
     // not end up typed into the edit box.
     wtimeout(stdscr, kSequenceWaitMs);
     std::string parameters;
-    while ((kind = wget_wch(stdscr, &next)) != ERR && kind != KEY_CODE_YES && (next < 0x40 || next > 0x7E)) {
-      if (parameters.size() < 32) parameters += static_cast<char>(next & 0x7F);
+    while ((next = wgetch(stdscr)) != ERR && next < KEY_MIN && (next < 0x40 || next > 0x7E)) {
+      if (parameters.size() < 32) parameters += static_cast<char>(next);
     }
-    if (kind != ERR && kind != KEY_CODE_YES) {
+    if (next != ERR && next < KEY_MIN) {
       std::string sequence = parameters + static_cast<char>(next);
       int row = 0, column = 0;
       char final_byte = 0;
       if (sequence == "200~") escape.kind = Escape::kPasteStart;
       else if (sequence == "201~") escape.kind = Escape::kPasteEnd;
       else if (sequence == "1;3S") escape.kind = Escape::kAltF4;
-      else if (sequence == "21;2~" || sequence == "29~") escape.kind = Escape::kMenu;  // Shift+F10, Menu
+      // Shift+F10, the Menu key (F16 on vt220 and the Linux console), and
+      // Shift+F10 on the Linux console (F20).
+      else if (sequence == "21;2~" || sequence == "29~" || sequence == "34~") escape.kind = Escape::kMenu;
       else if (std::sscanf(sequence.c_str(), "%d;%d%c", &row, &column, &final_byte) == 3 && final_byte == 'R') {
         escape.kind = Escape::kCursorReport;
         escape.row = row;
@@ -492,6 +540,10 @@ void TtyHost::HandleKey(DialogWindow& window, bool function_key, wint_t key) {
   }
   if (!function_key && key == kEscape) {
     HandleEscape(window, ReadEscape());
+    return;
+  }
+  if (function_key && key == KEY_MOUSE) {
+    HandleMouse(window);
     return;
   }
   if (menu_window_) {
@@ -590,6 +642,61 @@ void TtyHost::HandleEscape(DialogWindow& window, const Escape& escape) {
     window.PressCloseBox();
   else
     OpenMenu(window);
+}
+
+void TtyHost::HandleMouse(DialogWindow& window) {
+  // curses hands out the latest report first: a press and its release read
+  // together come back reversed.
+  std::vector<MEVENT> events;
+  MEVENT event{};
+  while (events.size() < 16 && getmouse(&event) == OK) events.insert(events.begin(), event);
+  for (const MEVENT& report : events) {
+    if (window.HasEnded() || (stack_.empty() || stack_.back() != &window)) return;
+    HandleMouseReport(window, CellPoint{report.x, report.y}, report.bstate & BUTTON1_PRESSED,
+                      report.bstate & BUTTON1_RELEASED);
+  }
+}
+
+void TtyHost::HandleMouseReport(DialogWindow& window, CellPoint point, bool pressed, bool released) {
+  if (!pressed && !released) return;
+  CellSize needed;
+  if (ScreenTooSmall(&needed)) return;
+  // A click is a press and a release on the same thing, as on the desktop:
+  // sliding off a button before letting go presses nothing.
+  if (menu_window_) {
+    int item = MenuItemAt(*menu_window_, point);
+    if (pressed) {
+      mouse_pressed_ = item;
+      return;
+    }
+    if (item >= 0 && item == mouse_pressed_ && MenuItemEnabled(*menu_window_, item)) {
+      UINT command = menu_window_->SystemMenu().Items()[item].id;
+      menu_window_ = nullptr;
+      dirty_ = true;
+      window.ChooseSystemCommand(command);
+    } else if (!InMenu(*menu_window_, point)) {
+      menu_window_ = nullptr;
+      dirty_ = true;
+    }
+    mouse_pressed_ = -1;
+    return;
+  }
+  int index = ControlAt(window, point);
+  if (pressed) {
+    mouse_pressed_ = index;
+    if (index >= 0 && window.Controls()[index].control->IsLineEdit()) {
+      window.SetFocusIndex(index);
+      dirty_ = true;
+    }
+    return;
+  }
+  int was_pressed = mouse_pressed_;
+  mouse_pressed_ = -1;
+  if (index < 0 || index != was_pressed) return;
+  const ControlTemplate& control = *window.Controls()[index].control;
+  if (!control.IsPushButton()) return;
+  dirty_ = true;
+  window.PushButton(control.id);
 }
 
 void TtyHost::StartPaste(DialogWindow& window) {

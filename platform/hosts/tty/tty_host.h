@@ -10,7 +10,9 @@
 // them (Tab, Shift+Tab, arrows between push buttons, Space and Enter as on
 // the desktop, Esc and Ctrl+C as IDCANCEL, Alt+F4 as ESC [1;3S, kf52 or Esc
 // then F4 for the close box, F10, Shift+F10, the Menu key and Alt+Space as
-// ESC SP or U+00A0 for the system menu); editing in the single-line edit box
+// ESC SP or U+00A0 for the system menu, and ESC [29~ and ESC [34~ where they
+// are F16 and F20); clicks on push buttons and menu items, and on the edit
+// box to focus it; editing in the single-line edit box
 // by character up to kEditLimit characters; bracketed paste into it up to
 // the first line break, pressing nothing; scrolling a read-only box with the
 // arrows; NO_COLOR; a terminal that draws line characters two cells wide
@@ -23,9 +25,10 @@
 // 128 + the signal), the terminal going away (129), and crashes (SIGSEGV,
 // SIGABRT, SIGBUS, SIGFPE, SIGILL: restored, then the signal is raised
 // again).
-// Does not implement: mouse, SC_MOVE, SC_SIZE and SC_MAXIMIZE (greyed: a
-// terminal has no place to move a dialog to), selection and clipboard in the
-// edit box, help (F1 reaches the program, which has none).
+// Does not implement: dragging or the mouse wheel, SC_MOVE, SC_SIZE and
+// SC_MAXIMIZE (greyed: a terminal has no place to move a dialog to),
+// selection and clipboard in the edit box, help (F1 reaches the program,
+// which has none).
 #pragma once
 
 #include <signal.h>
@@ -51,7 +54,7 @@ class TtyHost : public Host {
   // Null (and why, with exit status 2) when this terminal cannot be used.
   static std::unique_ptr<Host> Create(HostStartError& error);
 
-  TtyHost(::screen* screen, bool utf8, bool colors);
+  TtyHost(::screen* screen, const std::string& codeset, bool colors);
   ~TtyHost() override;
 
   void RunModal(DialogWindow& window) override;
@@ -76,6 +79,9 @@ class TtyHost : public Host {
   void HandleEditKey(DialogWindow& window, bool function_key, wint_t key);
   void HandleBoxKey(DialogWindow& window, bool function_key, wint_t key);
   void HandleEscape(DialogWindow& window, const Escape& escape);
+  // A button press or release of the mouse (xterm's reports, SGR 1006).
+  void HandleMouse(DialogWindow& window);
+  void HandleMouseReport(DialogWindow& window, CellPoint point, bool pressed, bool released);
   // Reads what follows an Esc that came from the terminal.
   Escape ReadEscape();
   void StartPaste(DialogWindow& window);
@@ -105,9 +111,12 @@ class TtyHost : public Host {
   std::vector<DialogWindow*> stack_;  // windows in RunModal, innermost last
   DialogWindow* menu_window_ = nullptr;
   int menu_selected_ = 0;
+  int mouse_pressed_ = -1;  // what the last press of the mouse was on
   bool dirty_ = true;
   bool suspended_ = false;
   bool restored_ = false;
+  // Why the texts show as ?s, for standard error once the run has ended.
+  std::string locale_notice_;
   bool hung_up_ = false;
   sigset_t unblocked_mask_{};  // the mask while waiting for input
   bool signals_blocked_ = false;

@@ -24,6 +24,10 @@ struct CellSize {
   int width = 0, height = 0;
 };
 
+struct CellPoint {
+  int x = 0, y = 0;
+};
+
 // Edges are rounded, not sizes: a control from 18 to 163 units covers the
 // cells whose edges are nearest 18/4 and 163/4. Never less than one cell.
 CellRect DialogUnitsToCells(int x, int y, int cx, int cy);

@@ -1,6 +1,7 @@
 #include "platform/hosts/tty/tty_view.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cwchar>
 
@@ -10,6 +11,7 @@
 #include "platform/text/line_break.h"
 #include "platform/text/utf8.h"
 #include "platform/text/cp932.h"
+#include "platform/text/terminal_locale.h"
 
 // Last: it defines TRUE and FALSE as macros.
 #include <ncursesw/curses.h>
@@ -155,8 +157,18 @@ int IconPair(int index) {
   return COLORS >= 16 ? index : index & 7;
 }
 
-// The image sampled into the cells of `rect`, one pixel a cell.
+// The image sampled into the cells of `rect`, one pixel a cell; an icon
+// with a label shows that instead, as a few cells of colour say nothing.
 void DrawIconImage(const IconResource& icon, const CellRect& rect) {
+  if (!icon.label.empty()) {
+    Fill(rect, DialogAttr());
+    std::u32string label = Utf8(text::Cp932ToUtf8(std::string(icon.label)));
+    int width = text::TextWidth(label);
+    attr_t attributes = colors ? COLOR_PAIR(kCaptionPair) | A_BOLD : A_REVERSE | A_BOLD;
+    Put(rect.y + (rect.height - 1) / 2, rect.x + std::max(0, (rect.width - width) / 2), label, attributes,
+        rect.Right());
+    return;
+  }
   const IconImage& image = icon.ImageFor(16);
   for (int row = 0; row < rect.height; ++row) {
     int pixel_y = (2 * row + 1) * image.height / (2 * rect.height);
@@ -193,12 +205,21 @@ class IconCells : public DeviceContext {
 
 DeviceContext no_surface;
 
+std::u32string ButtonLabel(const ControlState& state) {
+  return U"[ " + ParseMenuLabel(Utf8(text::Cp932ToUtf8(state.text))).text + U" ]";
+}
+
+// Where a push button's label goes: centred in its cells, clipped to them.
+CellRect ButtonLabelCells(const ControlState& state, const CellRect& cells) {
+  int width = std::min(cells.width, text::TextWidth(ButtonLabel(state)));
+  return CellRect{cells.x + std::max(0, (cells.width - width) / 2), cells.y + (cells.height - 1) / 2, width, 1};
+}
+
 void DrawButton(const DialogWindow& window, int index, const CellRect& cells) {
   const ControlState& state = window.Controls()[index];
-  std::u32string label = U"[ " + ParseMenuLabel(Utf8(text::Cp932ToUtf8(state.text))).text + U" ]";
-  int width = text::TextWidth(label);
-  int x = cells.x + std::max(0, (cells.width - width) / 2);
-  int y = cells.y + (cells.height - 1) / 2;
+  std::u32string label = ButtonLabel(state);
+  CellRect at = ButtonLabelCells(state, cells);
+  int x = at.x, y = at.y;
   attr_t attributes = DialogAttr();
   if (window.FocusIndex() == index)
     attributes = A_REVERSE | (colors ? COLOR_PAIR(kDialogPair) : A_NORMAL);
@@ -227,22 +248,52 @@ CellRect BoxInner(const CellRect& cells) {
   return CellRect{cells.x + 1, cells.y + 1, cells.width - 2, cells.height - 2};
 }
 
-void DrawMultiLine(DialogWindow& window, int index, const CellRect& cells) {
+// A read-only box as drawn: a border costs two rows and two columns, which
+// at a cell a line can cost a message its last words. A text that fits
+// only without the border is drawn without it; one too long either way
+// keeps it, for the scroll marks.
+struct BoxLayout {
+  CellRect cells, inner;
+  bool bordered = true;
+  std::vector<std::u32string> lines;
+};
+
+BoxLayout LayOutBox(const DialogWindow& window, int control_index, const CellRect& client) {
+  const ControlState& state = window.Controls()[control_index];
+  BoxLayout box;
+  box.cells = ControlCells(*state.control, client);
+  box.inner = BoxInner(box.cells);
+  std::u32string text = Utf8(text::Cp932ToUtf8(state.text));
+  box.lines = text::BreakLinesInCells(text, box.inner.width);
+  box.bordered = box.inner.width < box.cells.width;
+  if (box.bordered && static_cast<int>(box.lines.size()) > box.inner.height) {
+    std::vector<std::u32string> open_lines = text::BreakLinesInCells(text, box.cells.width);
+    if (static_cast<int>(open_lines.size()) <= box.cells.height) {
+      box.inner = box.cells;
+      box.bordered = false;
+      box.lines = std::move(open_lines);
+    }
+  }
+  return box;
+}
+
+void DrawMultiLine(DialogWindow& window, int index, const CellRect& client) {
   bool focused = window.FocusIndex() == index;
+  BoxLayout box = LayOutBox(window, index, client);
   attr_t border = DialogAttr() | (focused ? A_BOLD : A_NORMAL);
-  if (cells.width >= 3 && cells.height >= 3) Frame(cells, border);
-  CellRect inner = BoxInner(cells);
-  int visible = 0;
-  std::vector<std::u32string> lines = BoxLines(window, index, &visible);
+  if (box.bordered) Frame(box.cells, border);
+  int visible = std::max(1, box.inner.height);
+  int count = static_cast<int>(box.lines.size());
   int& top = DataOf(window).text_top;
-  top = std::max(0, std::min(top, static_cast<int>(lines.size()) - visible));
-  for (int row = 0; row < visible && top + row < static_cast<int>(lines.size()); ++row)
-    Put(inner.y + row, inner.x, lines[top + row], DialogAttr(), inner.Right());
+  top = std::max(0, std::min(top, count - visible));
+  // Without a border, the focus shows in the text itself.
+  attr_t text_attributes = box.bordered ? DialogAttr() : border;
+  for (int row = 0; row < visible && top + row < count; ++row)
+    Put(box.inner.y + row, box.inner.x, box.lines[top + row], text_attributes, box.inner.Right());
   // Arrows in the border tell that more text is above or below.
-  if (inner.y > cells.y) {
-    if (top > 0) PutGlyph(cells.y, cells.Right() - 2, Glyph::kUp, border);
-    if (top + visible < static_cast<int>(lines.size()))
-      PutGlyph(cells.Bottom() - 1, cells.Right() - 2, Glyph::kDown, border);
+  if (box.bordered && box.inner.y > box.cells.y) {
+    if (top > 0) PutGlyph(box.cells.y, box.cells.Right() - 2, Glyph::kUp, border);
+    if (top + visible < count) PutGlyph(box.cells.Bottom() - 1, box.cells.Right() - 2, Glyph::kDown, border);
   }
 }
 
@@ -293,6 +344,9 @@ TtyWindowData& DataOf(DialogWindow& window) {
 void InitColors(bool wanted) {
   colors = wanted && has_colors() && start_color() == OK && COLOR_PAIRS > kIconPairs + 16;
   if (!colors) return;
+  // Cells of no pair of ours (the screen cleared at the end) in the
+  // terminal's own colours, not white on black.
+  use_default_colors();
   init_pair(kDesktopPair, COLOR_WHITE, COLOR_BLUE);
   init_pair(kDialogPair, COLOR_BLACK, COLOR_WHITE);
   init_pair(kFieldPair, COLOR_BLACK, COLOR_CYAN);
@@ -311,7 +365,21 @@ bool UsesColors() { return colors; }
 void SetLineSet(LineSet set) { line_set = set; }
 LineSet CurrentLineSet() { return line_set; }
 
-LineSet BestLineSet(bool utf8) {
+namespace {
+
+bool IsShiftJis(std::string codeset) {
+  for (char& c : codeset) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return codeset == "SHIFT_JIS" || codeset == "SHIFT-JIS" || codeset == "SJIS" || codeset == "CP932" ||
+         codeset == "WINDOWS-31J";
+}
+
+}  // namespace
+
+LineSet BestLineSet(const std::string& codeset) {
+  bool utf8 = text::CodesetIsUtf8(codeset);
+  // Shift_JIS is no ISO 2022 set: its terminals (luit among them) take
+  // ESC ( 0 for nothing and print the line set's letters as they are.
+  if (IsShiftJis(codeset)) return LineSet::kAscii;
   if (utf8 && text::CanShow(U'─') && text::CharWidth(U'─') == 1 && text::CanShow(U'↑')) return LineSet::kUnicode;
   // Elsewhere (EUC-JP and Shift_JIS give box characters two cells) the
   // terminal's own line drawing, where it has one.
@@ -362,11 +430,9 @@ void SyncEdit(DialogWindow& window) {
 }
 
 std::vector<std::u32string> BoxLines(const DialogWindow& window, int control_index, int* visible) {
-  CellRect client = ClientOf(NormalFrame(window));
-  const ControlState& state = window.Controls()[control_index];
-  CellRect inner = BoxInner(ControlCells(*state.control, client));
-  *visible = std::max(1, inner.height);
-  return text::BreakLinesInCells(Utf8(text::Cp932ToUtf8(state.text)), inner.width);
+  BoxLayout box = LayOutBox(window, control_index, ClientOf(NormalFrame(window)));
+  *visible = std::max(1, box.inner.height);
+  return box.lines;
 }
 
 void DrawDesktop(bool help) {
@@ -388,6 +454,9 @@ void DrawWindow(DialogWindow& window) {
     Put(frame.y + 1, frame.x + 4, caption, DialogAttr(), frame.Right() - 1);
     IconCells icon(CellRect{frame.x + 1, frame.y + 1, 2, 1});
     window.Paint(icon);
+    // The key line is gone beside the box: say how to get the dialog back.
+    attr_t desktop = colors ? COLOR_PAIR(kDesktopPair) : A_NORMAL;
+    Put(frame.y + 1, frame.Right() + 1, U"Enter:元のサイズに戻す", desktop);
     return;
   }
   CaptionFrame(frame, caption);
@@ -407,7 +476,7 @@ void DrawWindow(DialogWindow& window) {
         break;
       case ControlClass::Edit:
         if (control.IsMultiLine())
-          DrawMultiLine(window, index, cells);
+          DrawMultiLine(window, index, client);
         else
           DrawLineEdit(window, cells);
         break;
@@ -416,20 +485,31 @@ void DrawWindow(DialogWindow& window) {
   window.Paint(no_surface);
 }
 
+void HideCursorAt(CellPoint point) {
+  curs_set(0);
+  // A terminal that cannot hide it shows it where the user looks, as a
+  // focus mark, not after whatever was drawn last. (curs_set's answer
+  // does not tell: it fails once, then says the cursor is hidden.)
+  const char* hide = tigetstr(const_cast<char*>("civis"));
+  if (!hide || hide == reinterpret_cast<const char*>(-1) || !*hide) move(point.y, point.x);
+}
+
 void PlaceCaret(DialogWindow& window) {
   int focus = window.FocusIndex();
+  CellRect frame = FrameOf(window);
   if (window.IsIconic() || !window.IsVisible() || focus < 0) {
-    curs_set(0);
+    HideCursorAt(CellPoint{frame.x + 1, frame.y + 1});
     return;
   }
   const ControlTemplate& control = *window.Controls()[focus].control;
+  CellRect cells = ControlCells(control, ClientOf(frame));
   if (control.control_class != ControlClass::Edit) {
-    curs_set(0);
+    CellRect label = control.IsPushButton() ? ButtonLabelCells(window.Controls()[focus], cells) : cells;
+    HideCursorAt(CellPoint{label.x + std::min(1, label.width - 1), label.y});
     return;
   }
-  CellRect cells = ControlCells(control, ClientOf(FrameOf(window)));
   if (control.IsMultiLine()) {
-    CellRect inner = BoxInner(cells);
+    CellRect inner = LayOutBox(window, focus, ClientOf(FrameOf(window))).inner;
     move(inner.y, inner.x);
   } else {
     CellRect field = EditField(cells);
@@ -449,14 +529,22 @@ bool MenuItemEnabled(const DialogWindow& window, int index) {
   return command != SC_MOVE && command != SC_SIZE && command != SC_MAXIMIZE;
 }
 
-void DrawSystemMenu(DialogWindow& window, int selected) {
-  std::vector<MenuEntry> entries = MenuEntries(window);
+namespace {
+
+CellRect MenuFrame(const DialogWindow& window, const std::vector<MenuEntry>& entries) {
   int width = 0;
   for (const MenuEntry& entry : entries) width = std::max(width, text::TextWidth(entry.label.text));
   CellRect frame = FrameOf(window);
   CellSize menu_size{width + 4, static_cast<int>(entries.size()) + 2};
-  CellRect menu = PlaceFrame(menu_size, ScreenSize(), false, frame.x, frame.y, 1, 1);
-  if (window.IsIconic()) menu = PlaceFrame(menu_size, ScreenSize(), false, frame.x, frame.y - menu_size.height, 0, 0);
+  if (window.IsIconic()) return PlaceFrame(menu_size, ScreenSize(), false, frame.x, frame.y - menu_size.height, 0, 0);
+  return PlaceFrame(menu_size, ScreenSize(), false, frame.x, frame.y, 1, 1);
+}
+
+}  // namespace
+
+void DrawSystemMenu(DialogWindow& window, int selected) {
+  std::vector<MenuEntry> entries = MenuEntries(window);
+  CellRect menu = MenuFrame(window, entries);
   attr_t normal = colors ? COLOR_PAIR(kMenuPair) : A_NORMAL;
   Fill(menu, normal);
   Frame(menu, normal);
@@ -474,6 +562,8 @@ void DrawSystemMenu(DialogWindow& window, int selected) {
     if (!enabled) attributes = A_DIM | (colors ? COLOR_PAIR(kMenuDisabledPair) : A_NORMAL);
     if (index == selected) attributes |= A_REVERSE;
     Put(y, menu.x + 1, std::u32string(static_cast<size_t>(menu.width - 2), U' '), attributes);
+    // Without colours dim may be all there is, and many terminals ignore it.
+    if (!enabled && !colors) Put(y, menu.x + 1, U"-", attributes);
     const std::u32string& text = entry.label.text;
     int x = menu.x + 2;
     for (int i = 0; i < static_cast<int>(text.size()); ++i) {
@@ -482,6 +572,46 @@ void DrawSystemMenu(DialogWindow& window, int selected) {
       x += text::CharWidth(text[i]);
     }
   }
+  HideCursorAt(CellPoint{menu.x + 1, menu.y + 1 + std::max(0, selected)});
+}
+
+int MenuItemAt(const DialogWindow& window, CellPoint point) {
+  std::vector<MenuEntry> entries = MenuEntries(window);
+  CellRect menu = MenuFrame(window, entries);
+  if (point.x <= menu.x || point.x >= menu.Right() - 1) return -1;
+  int index = point.y - menu.y - 1;
+  return index >= 0 && index < static_cast<int>(entries.size()) ? index : -1;
+}
+
+bool InMenu(const DialogWindow& window, CellPoint point) {
+  CellRect menu = MenuFrame(window, MenuEntries(window));
+  return point.x >= menu.x && point.x < menu.Right() && point.y >= menu.y && point.y < menu.Bottom();
+}
+
+int ControlAt(const DialogWindow& window, CellPoint point) {
+  if (window.IsIconic() || !window.IsVisible()) return -1;
+  CellRect client = ClientOf(FrameOf(window));
+  const std::vector<ControlState>& controls = window.Controls();
+  for (int index = 0; index < static_cast<int>(controls.size()); ++index) {
+    const ControlTemplate& control = *controls[index].control;
+    CellRect cells = ControlCells(control, client);
+    // What the user sees of it: a button's label, an edit box's field.
+    if (control.IsPushButton())
+      cells = ButtonLabelCells(controls[index], cells);
+    else if (control.IsLineEdit())
+      cells = EditField(cells);
+    bool inside = point.x >= cells.x && point.x < cells.Right() && point.y >= cells.y && point.y < cells.Bottom();
+    if (inside) return index;
+  }
+  return -1;
+}
+
+void ClearToDefaultColors() {
+  wbkgdset(stdscr, ' ');
+  wattrset(stdscr, A_NORMAL);
+  werase(stdscr);
+  wmove(stdscr, 0, 0);
+  wrefresh(stdscr);
 }
 
 void DrawTooSmallNotice(CellSize needed) {
@@ -497,7 +627,7 @@ void DrawTooSmallNotice(CellSize needed) {
   std::vector<std::u32string> lines = text::BreakLinesInCells(notice, screen.width);
   for (int row = 0; row < screen.height && row < static_cast<int>(lines.size()); ++row)
     Put(row, 0, lines[row], attributes);
-  curs_set(0);
+  HideCursorAt(CellPoint{0, 0});
 }
 
 }  // namespace lvrd::tty

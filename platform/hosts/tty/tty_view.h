@@ -4,11 +4,11 @@
 // push buttons as "[ text ]" (reversed when focused, bold when Enter would
 // press them), statics wrapped by display width with their line breaks and
 // leading spaces, a read-only multi-line box with a border that scrolls, the
-// single-line edit scrolling sideways, the icon static as coloured cells, a
+// single-line edit scrolling sideways, the icon static as its label, or as coloured cells, a
 // minimised dialog as a one-line box at the bottom left (its icon painted by
 // the program's own WM_PAINT), the system menu as a popup, a key help line,
 // and the notice shown when the terminal is too small.
-// Does not implement: mouse, 3-D shading, fonts (the terminal has one).
+// Does not implement: 3-D shading, fonts (the terminal has one).
 #pragma once
 
 #include <string>
@@ -38,9 +38,10 @@ bool UsesColors();
 
 // What frames and lines are drawn with: box-drawing characters in a UTF-8
 // locale, the terminal's own line drawing (ACS) elsewhere, ASCII where
-// neither is right, e.g. a terminal that gives box characters two cells.
+// neither is right, e.g. a terminal that gives box characters two cells,
+// or a Shift_JIS one, which has no way to switch to the line set.
 enum class LineSet { kUnicode, kAcs, kAscii };
-LineSet BestLineSet(bool utf8);
+LineSet BestLineSet(const std::string& codeset);
 void SetLineSet(LineSet set);
 LineSet CurrentLineSet();
 // The bytes that draw one horizontal line piece in the current set, for
@@ -66,10 +67,23 @@ void DrawWindow(DialogWindow& window);
 // The caret for the top window: in its focused edit box, else hidden.
 void PlaceCaret(DialogWindow& window);
 
+// Hides the cursor; where the terminal cannot, leaves it at `point`.
+void HideCursorAt(CellPoint point);
+
+// What a click at `point` is on: the index of a control of the top window
+// (a push button's label, the edit field, any other control's cells), of
+// an item of its open system menu, or -1.
+int ControlAt(const DialogWindow& window, CellPoint point);
+int MenuItemAt(const DialogWindow& window, CellPoint point);
+bool InMenu(const DialogWindow& window, CellPoint point);
+
 // The system menu of `window` opened over it, `selected` highlighted.
 void DrawSystemMenu(DialogWindow& window, int selected);
 // Whether the user may pick menu item `index` now.
 bool MenuItemEnabled(const DialogWindow& window, int index);
+
+// Blanks the whole screen in the terminal's own colours, at once.
+void ClearToDefaultColors();
 
 // Says the screen is smaller than `needed` and how to go on.
 void DrawTooSmallNotice(CellSize needed);

@@ -1,0 +1,756 @@
+// The accessibility module: the shown dialogs as ATK objects, put on the
+// AT-SPI bus by atk-bridge, the way toolkits on this desktop are read.
+//
+// The application holds one dialog object per shown dialog (the top one
+// active); a dialog holds its controls in tab order (labels, icons, push
+// buttons with a press action, the edit box with text that can be read,
+// selected and set, read-only text boxes) and then its system menu with
+// its items. Changes are found by comparing what the dialogs show now with
+// what was last reported, once each time round the window's loop, and
+// reported as the events a reader listens for: focus, active window, name,
+// text and caret.
+//
+// Written without the C++ runtime (no exceptions, no operator new, no
+// standard library): GLib holds the data, and the module needs nothing of
+// the program.
+#include <atk-bridge.h>
+#include <atk/atk.h>
+#include <glib-object.h>
+#include <glib.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/hosts/gui/gui_accessible.h"
+
+using lvrd::gui::AccessibilityCalls;
+using lvrd::gui::AccessibilityWake;
+using lvrd::gui::AccessibleDialog;
+using lvrd::gui::AccessibleKind;
+
+namespace {
+
+enum NodeKind { kApplication, kDialog, kControl, kMenu, kMenuItem };
+
+// Every object: what it stands for and what was last reported of it.
+struct LvrdNode {
+  AtkObject parent;
+  NodeKind kind;
+  AccessibleDialog* dialog;  // null once the dialog has gone
+  int index;                 // control or menu item
+  GPtrArray* children;       // owned references
+  char* text;                // last reported text of a text object
+  int caret;
+  int selection_start, selection_end;
+  int focus;  // dialog: the control last reported focused, or -1
+  gboolean active, enabled;
+};
+struct LvrdNodeClass {
+  AtkObjectClass parent_class;
+};
+
+AtkObject* g_application = nullptr;
+const char* g_program = "";
+
+GType lvrd_node_get_type();
+GType lvrd_dialog_node_get_type();
+GType lvrd_control_node_get_type();
+GType lvrd_button_node_get_type();
+GType lvrd_text_node_get_type();
+GType lvrd_entry_node_get_type();
+GType lvrd_menu_item_node_get_type();
+
+G_DEFINE_TYPE(LvrdNode, lvrd_node, ATK_TYPE_OBJECT)
+
+LvrdNode* Node(gpointer object) { return reinterpret_cast<LvrdNode*>(object); }
+
+AccessibleKind KindOf(LvrdNode* node) { return node->dialog->Kind(node->index); }
+
+// Text of a node, as a new string (UTF-8).
+char* CurrentText(LvrdNode* node) {
+  if (!node->dialog) return g_strdup(node->text ? node->text : "");
+  return g_strdup(node->dialog->Text(node->index));
+}
+
+// -- AtkObject --------------------------------------------------------------
+
+gint NodeChildCount(AtkObject* object) { return static_cast<gint>(Node(object)->children->len); }
+
+AtkObject* NodeRefChild(AtkObject* object, gint i) {
+  LvrdNode* node = Node(object);
+  if (i < 0 || static_cast<guint>(i) >= node->children->len) return nullptr;
+  return ATK_OBJECT(g_object_ref(g_ptr_array_index(node->children, i)));
+}
+
+gint NodeIndexInParent(AtkObject* object) {
+  AtkObject* parent = atk_object_get_parent(object);
+  if (!parent) return -1;
+  GPtrArray* siblings = Node(parent)->children;
+  for (guint i = 0; i < siblings->len; ++i)
+    if (g_ptr_array_index(siblings, i) == object) return static_cast<gint>(i);
+  return -1;
+}
+
+AtkStateSet* NodeRefStateSet(AtkObject* object) {
+  LvrdNode* node = Node(object);
+  AtkStateSet* set = atk_state_set_new();
+  if (node->kind == kApplication) return set;
+  if (!node->dialog) {
+    atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
+    return set;
+  }
+  AccessibleDialog* dialog = node->dialog;
+  atk_state_set_add_state(set, ATK_STATE_VISIBLE);
+  switch (node->kind) {
+    case kDialog:
+      atk_state_set_add_state(set, ATK_STATE_SHOWING);
+      atk_state_set_add_state(set, ATK_STATE_ENABLED);
+      atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+      atk_state_set_add_state(set, ATK_STATE_MODAL);
+      if (dialog->IsActive()) atk_state_set_add_state(set, ATK_STATE_ACTIVE);
+      break;
+    case kControl: {
+      atk_state_set_add_state(set, ATK_STATE_SHOWING);
+      atk_state_set_add_state(set, ATK_STATE_ENABLED);
+      atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+      if (dialog->IsFocusable(node->index)) atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
+      if (dialog->IsActive() && dialog->FocusIndex() == node->index)
+        atk_state_set_add_state(set, ATK_STATE_FOCUSED);
+      AccessibleKind kind = KindOf(node);
+      if (kind == AccessibleKind::Button && dialog->IsDefault(node->index))
+        atk_state_set_add_state(set, ATK_STATE_DEFAULT);
+      if (kind == AccessibleKind::LineEdit) {
+        atk_state_set_add_state(set, ATK_STATE_EDITABLE);
+        atk_state_set_add_state(set, ATK_STATE_SINGLE_LINE);
+        atk_state_set_add_state(set, ATK_STATE_SELECTABLE_TEXT);
+      }
+      if (kind == AccessibleKind::ReadOnlyText) {
+        atk_state_set_add_state(set, ATK_STATE_MULTI_LINE);
+        atk_state_set_add_state(set, ATK_STATE_READ_ONLY);
+        atk_state_set_add_state(set, ATK_STATE_SELECTABLE_TEXT);
+      }
+      break;
+    }
+    case kMenu:
+      atk_state_set_add_state(set, ATK_STATE_ENABLED);
+      atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+      break;
+    case kMenuItem:
+      if (dialog->MenuEnabled(node->index)) {
+        atk_state_set_add_state(set, ATK_STATE_ENABLED);
+        atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+      }
+      break;
+    case kApplication:
+      break;
+  }
+  return set;
+}
+
+void NodeFinalize(GObject* object) {
+  LvrdNode* node = Node(object);
+  g_ptr_array_unref(node->children);
+  g_free(node->text);
+  G_OBJECT_CLASS(lvrd_node_parent_class)->finalize(object);
+}
+
+void lvrd_node_init(LvrdNode*) {}
+
+void lvrd_node_class_init(LvrdNodeClass* klass) {
+  AtkObjectClass* atk_class = ATK_OBJECT_CLASS(klass);
+  atk_class->get_n_children = NodeChildCount;
+  atk_class->ref_child = NodeRefChild;
+  atk_class->get_index_in_parent = NodeIndexInParent;
+  atk_class->ref_state_set = NodeRefStateSet;
+  G_OBJECT_CLASS(klass)->finalize = NodeFinalize;
+}
+
+// -- AtkComponent -----------------------------------------------------------
+
+void ComponentExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+  LvrdNode* node = Node(component);
+  *x = *y = *w = *h = 0;
+  if (!node->dialog) return;
+  if (node->kind == kDialog) {
+    node->dialog->Extents(*x, *y, *w, *h);
+    if (coords != ATK_XY_SCREEN) *x = *y = 0;
+    return;
+  }
+  node->dialog->ControlExtents(node->index, *x, *y, *w, *h);
+  if (coords != ATK_XY_SCREEN) {
+    int dx, dy, dw, dh;
+    node->dialog->Extents(dx, dy, dw, dh);
+    *x -= dx;
+    *y -= dy;
+  }
+}
+
+gboolean ComponentGrabFocus(AtkComponent* component) {
+  LvrdNode* node = Node(component);
+  if (!node->dialog || node->kind != kControl) return FALSE;
+  return node->dialog->GrabFocus(node->index) ? TRUE : FALSE;
+}
+
+void ComponentInit(AtkComponentIface* iface) {
+  iface->get_extents = ComponentExtents;
+  iface->grab_focus = ComponentGrabFocus;
+}
+
+void WindowInit(AtkWindowIface*) {}
+
+// -- AtkAction: press a button, pick a menu item ----------------------------
+
+gint ActionCount(AtkAction*) { return 1; }
+
+const gchar* ActionName(AtkAction* action, gint i) {
+  if (i != 0) return nullptr;
+  return Node(action)->kind == kMenuItem ? "click" : "press";
+}
+
+gboolean ActionDo(AtkAction* action, gint i) {
+  LvrdNode* node = Node(action);
+  if (i != 0 || !node->dialog) return FALSE;
+  if (node->kind == kMenuItem) {
+    if (!node->dialog->MenuEnabled(node->index)) return FALSE;
+    node->dialog->ChooseMenu(node->index);
+  } else {
+    node->dialog->Press(node->index);
+  }
+  return TRUE;
+}
+
+void ActionInit(AtkActionIface* iface) {
+  iface->get_n_actions = ActionCount;
+  iface->get_name = ActionName;
+  iface->do_action = ActionDo;
+}
+
+// -- AtkText: offsets are characters ----------------------------------------
+
+int CharCount(const char* text) { return static_cast<int>(g_utf8_strlen(text, -1)); }
+
+int ByteToChar(const char* text, int byte) {
+  int length = static_cast<int>(std::strlen(text));
+  if (byte < 0) byte = 0;
+  if (byte > length) byte = length;
+  return static_cast<int>(g_utf8_pointer_to_offset(text, text + byte));
+}
+
+int CharToByte(const char* text, int offset) {
+  int count = CharCount(text);
+  if (offset < 0 || offset > count) offset = count;
+  return static_cast<int>(g_utf8_offset_to_pointer(text, offset) - text);
+}
+
+gchar* TextGet(AtkText* object, gint start, gint end) {
+  char* text = CurrentText(Node(object));
+  int count = CharCount(text);
+  if (end < 0 || end > count) end = count;
+  if (start < 0) start = 0;
+  if (start > end) start = end;
+  gchar* part = g_utf8_substring(text, start, end);
+  g_free(text);
+  return part;
+}
+
+gint TextCount(AtkText* object) {
+  char* text = CurrentText(Node(object));
+  int count = CharCount(text);
+  g_free(text);
+  return count;
+}
+
+gint TextCaret(AtkText* object) {
+  LvrdNode* node = Node(object);
+  if (!node->dialog) return 0;
+  char* text = CurrentText(node);
+  int caret = ByteToChar(text, node->dialog->Caret(node->index));
+  g_free(text);
+  return caret;
+}
+
+// Sets the selection from `start` to `end` (characters), the caret at end.
+gboolean Select(LvrdNode* node, gint start, gint end) {
+  if (!node->dialog) return FALSE;
+  char* text = CurrentText(node);
+  node->dialog->SetSelection(node->index, CharToByte(text, start), CharToByte(text, end));
+  g_free(text);
+  return TRUE;
+}
+
+gboolean TextSetCaret(AtkText* object, gint offset) { return Select(Node(object), offset, offset); }
+
+gunichar TextCharAt(AtkText* object, gint offset) {
+  char* text = CurrentText(Node(object));
+  gunichar c = 0;
+  if (offset >= 0 && offset < CharCount(text)) c = g_utf8_get_char(g_utf8_offset_to_pointer(text, offset));
+  g_free(text);
+  return c;
+}
+
+gint TextSelectionCount(AtkText* object) {
+  LvrdNode* node = Node(object);
+  if (!node->dialog) return 0;
+  int start, end;
+  node->dialog->Selection(node->index, start, end);
+  return start != end ? 1 : 0;
+}
+
+gchar* TextSelection(AtkText* object, gint n, gint* start, gint* end) {
+  LvrdNode* node = Node(object);
+  *start = *end = 0;
+  if (n != 0 || !node->dialog) return nullptr;
+  int from, to;
+  node->dialog->Selection(node->index, from, to);
+  char* text = CurrentText(node);
+  *start = ByteToChar(text, from);
+  *end = ByteToChar(text, to);
+  g_free(text);
+  if (*start == *end) return nullptr;
+  return TextGet(object, *start, *end);
+}
+
+gboolean TextAddSelection(AtkText* object, gint start, gint end) { return Select(Node(object), start, end); }
+
+gboolean TextSetSelection(AtkText* object, gint n, gint start, gint end) {
+  return n == 0 ? Select(Node(object), start, end) : FALSE;
+}
+
+gboolean TextRemoveSelection(AtkText* object, gint n) {
+  if (n != 0) return FALSE;
+  gint caret = TextCaret(object);
+  return Select(Node(object), caret, caret);
+}
+
+// A character, or the line that holds `offset`: the boxes are short, and a
+// reader moving by word or sentence hears the line.
+gchar* TextUnitAt(AtkText* object, gint offset, bool character, gint* start, gint* end) {
+  char* text = CurrentText(Node(object));
+  int count = CharCount(text);
+  if (offset < 0) offset = 0;
+  if (offset > count) offset = count;
+  if (character) {
+    *start = offset;
+    *end = offset < count ? offset + 1 : offset;
+  } else {
+    *start = offset;
+    while (*start > 0 && g_utf8_get_char(g_utf8_offset_to_pointer(text, *start - 1)) != '\n') --*start;
+    *end = offset;
+    while (*end < count && g_utf8_get_char(g_utf8_offset_to_pointer(text, *end)) != '\n') ++*end;
+    if (*end < count) ++*end;
+  }
+  gchar* part = g_utf8_substring(text, *start, *end);
+  g_free(text);
+  return part;
+}
+
+gchar* TextStringAt(AtkText* object, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
+  return TextUnitAt(object, offset, granularity == ATK_TEXT_GRANULARITY_CHAR, start, end);
+}
+
+gchar* TextAtOffset(AtkText* object, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+  return TextUnitAt(object, offset, boundary == ATK_TEXT_BOUNDARY_CHAR, start, end);
+}
+
+void TextInit(AtkTextIface* iface) {
+  iface->get_text = TextGet;
+  iface->get_character_count = TextCount;
+  iface->get_caret_offset = TextCaret;
+  iface->set_caret_offset = TextSetCaret;
+  iface->get_character_at_offset = TextCharAt;
+  iface->get_n_selections = TextSelectionCount;
+  iface->get_selection = TextSelection;
+  iface->add_selection = TextAddSelection;
+  iface->set_selection = TextSetSelection;
+  iface->remove_selection = TextRemoveSelection;
+  iface->get_string_at_offset = TextStringAt;
+  iface->get_text_at_offset = TextAtOffset;
+}
+
+// -- AtkEditableText --------------------------------------------------------
+
+void EditableSetContents(AtkEditableText* object, const gchar* contents) {
+  LvrdNode* node = Node(object);
+  if (node->dialog && contents && g_utf8_validate(contents, -1, nullptr))
+    node->dialog->SetText(node->index, contents);
+}
+
+void EditableInsert(AtkEditableText* object, const gchar* insert, gint length, gint* position) {
+  LvrdNode* node = Node(object);
+  if (!node->dialog || !insert) return;
+  if (length < 0) length = static_cast<gint>(std::strlen(insert));
+  if (!g_utf8_validate(insert, length, nullptr)) return;
+  char* text = CurrentText(node);
+  int at = CharToByte(text, *position);
+  GString* joined = g_string_new_len(text, at);
+  g_string_append_len(joined, insert, length);
+  g_string_append(joined, text + at);
+  node->dialog->SetText(node->index, joined->str);
+  *position += static_cast<gint>(g_utf8_strlen(insert, length));
+  g_string_free(joined, TRUE);
+  g_free(text);
+}
+
+void EditableDelete(AtkEditableText* object, gint start, gint end) {
+  LvrdNode* node = Node(object);
+  if (!node->dialog) return;
+  char* text = CurrentText(node);
+  int from = CharToByte(text, start), to = CharToByte(text, end);
+  if (from < to) {
+    GString* joined = g_string_new_len(text, from);
+    g_string_append(joined, text + to);
+    node->dialog->SetText(node->index, joined->str);
+    g_string_free(joined, TRUE);
+  }
+  g_free(text);
+}
+
+void EditableInit(AtkEditableTextIface* iface) {
+  iface->set_text_contents = EditableSetContents;
+  iface->insert_text = EditableInsert;
+  iface->delete_text = EditableDelete;
+}
+
+// The object types: one instance struct, interfaces by what a control does.
+typedef LvrdNode LvrdDialogNode, LvrdControlNode, LvrdButtonNode, LvrdTextNode, LvrdEntryNode,
+    LvrdMenuItemNode;
+typedef LvrdNodeClass LvrdDialogNodeClass, LvrdControlNodeClass, LvrdButtonNodeClass, LvrdTextNodeClass,
+    LvrdEntryNodeClass, LvrdMenuItemNodeClass;
+
+
+G_DEFINE_TYPE_WITH_CODE(LvrdDialogNode, lvrd_dialog_node, lvrd_node_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, ComponentInit)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, WindowInit))
+G_DEFINE_TYPE_WITH_CODE(LvrdControlNode, lvrd_control_node, lvrd_node_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, ComponentInit))
+G_DEFINE_TYPE_WITH_CODE(LvrdButtonNode, lvrd_button_node, lvrd_control_node_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, ActionInit))
+G_DEFINE_TYPE_WITH_CODE(LvrdTextNode, lvrd_text_node, lvrd_control_node_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, TextInit))
+G_DEFINE_TYPE_WITH_CODE(LvrdEntryNode, lvrd_entry_node, lvrd_text_node_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, EditableInit))
+G_DEFINE_TYPE_WITH_CODE(LvrdMenuItemNode, lvrd_menu_item_node, lvrd_node_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, ActionInit))
+
+#define LVRD_NOTHING_TO_INIT(name)   \
+  void name##_init(LvrdNode*) {} \
+  void name##_class_init(LvrdNodeClass*) {}
+LVRD_NOTHING_TO_INIT(lvrd_dialog_node)
+LVRD_NOTHING_TO_INIT(lvrd_control_node)
+LVRD_NOTHING_TO_INIT(lvrd_button_node)
+LVRD_NOTHING_TO_INIT(lvrd_text_node)
+LVRD_NOTHING_TO_INIT(lvrd_entry_node)
+LVRD_NOTHING_TO_INIT(lvrd_menu_item_node)
+#undef LVRD_NOTHING_TO_INIT
+
+LvrdNode* NewNode(GType type, NodeKind kind, AtkRole role, AtkObject* parent, AccessibleDialog* dialog,
+                  int index) {
+  LvrdNode* node = Node(g_object_new(type, nullptr));
+  node->kind = kind;
+  node->dialog = dialog;
+  node->index = index;
+  node->children = g_ptr_array_new_with_free_func(g_object_unref);
+  node->focus = -1;
+  node->enabled = TRUE;
+  ATK_OBJECT(node)->role = role;
+  ATK_OBJECT(node)->layer = ATK_LAYER_WINDOW;
+  if (parent) {
+    atk_object_set_parent(ATK_OBJECT(node), parent);
+    g_ptr_array_add(Node(parent)->children, node);
+  }
+  return node;
+}
+
+// -- The shown dialogs ------------------------------------------------------
+
+LvrdNode* DialogNode(AccessibleDialog* dialog) {
+  GPtrArray* dialogs = Node(g_application)->children;
+  for (guint i = 0; i < dialogs->len; ++i) {
+    LvrdNode* node = Node(g_ptr_array_index(dialogs, i));
+    if (node->dialog == dialog) return node;
+  }
+  return nullptr;
+}
+
+LvrdNode* ChildAt(LvrdNode* node, int i) {
+  if (i < 0 || static_cast<guint>(i) >= node->children->len) return nullptr;
+  return Node(g_ptr_array_index(node->children, i));
+}
+
+void SetNameIfChanged(LvrdNode* node, const char* name) {
+  const char* now = atk_object_get_name(ATK_OBJECT(node));
+  if (!now || std::strcmp(now, name) != 0) atk_object_set_name(ATK_OBJECT(node), name);
+}
+
+// Reports a text object's change as its text removed and the new inserted.
+void SyncText(LvrdNode* node) {
+  AccessibleDialog* dialog = node->dialog;
+  const char* now = dialog->Text(node->index);
+  if (!node->text || std::strcmp(node->text, now) != 0) {
+    char* before = node->text;
+    node->text = g_strdup(now);
+    if (before) {
+      if (*before) g_signal_emit_by_name(node, "text-remove", 0, CharCount(before), before);
+      if (*node->text) g_signal_emit_by_name(node, "text-insert", 0, CharCount(node->text), node->text);
+    }
+    g_free(before);
+  }
+  int caret = ByteToChar(node->text, dialog->Caret(node->index));
+  int start, end;
+  dialog->Selection(node->index, start, end);
+  start = ByteToChar(node->text, start);
+  end = ByteToChar(node->text, end);
+  if (caret != node->caret) {
+    node->caret = caret;
+    g_signal_emit_by_name(node, "text-caret-moved", caret);
+  }
+  if (start != node->selection_start || end != node->selection_end) {
+    node->selection_start = start;
+    node->selection_end = end;
+    g_signal_emit_by_name(node, "text-selection-changed");
+  }
+}
+
+// Compares the dialog with what was last reported and reports the changes:
+// the active window first, then names and texts, then the focus, which a
+// reader announces with what it has learnt.
+void SyncDialog(LvrdNode* node) {
+  AccessibleDialog* dialog = node->dialog;
+  SetNameIfChanged(node, dialog->Caption());
+  gboolean active = dialog->IsActive() ? TRUE : FALSE;
+  if (active != node->active) {
+    node->active = active;
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, active);
+    g_signal_emit_by_name(node, active ? "activate" : "deactivate");
+  }
+  int controls = dialog->ControlCount();
+  for (int i = 0; i < controls; ++i) {
+    LvrdNode* child = ChildAt(node, i);
+    AccessibleKind kind = dialog->Kind(i);
+    if (kind == AccessibleKind::Label || kind == AccessibleKind::Button) SetNameIfChanged(child, dialog->Text(i));
+    if (kind == AccessibleKind::LineEdit || kind == AccessibleKind::ReadOnlyText) SyncText(child);
+  }
+  if (LvrdNode* menu = ChildAt(node, controls)) {
+    for (guint k = 0; k < menu->children->len; ++k) {
+      LvrdNode* item = ChildAt(menu, static_cast<int>(k));
+      SetNameIfChanged(item, dialog->MenuText(item->index));
+      gboolean enabled = dialog->MenuEnabled(item->index) ? TRUE : FALSE;
+      if (enabled != item->enabled) {
+        item->enabled = enabled;
+        atk_object_notify_state_change(ATK_OBJECT(item), ATK_STATE_ENABLED, enabled);
+        atk_object_notify_state_change(ATK_OBJECT(item), ATK_STATE_SENSITIVE, enabled);
+      }
+    }
+  }
+  int focus = active ? dialog->FocusIndex() : -1;
+  if (focus >= controls) focus = -1;
+  if (focus != node->focus) {
+    if (LvrdNode* old = ChildAt(node, node->focus))
+      atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_FOCUSED, FALSE);
+    node->focus = focus;
+    if (LvrdNode* now = ChildAt(node, focus)) {
+      atk_object_notify_state_change(ATK_OBJECT(now), ATK_STATE_FOCUSED, TRUE);
+      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+      atk_focus_tracker_notify(ATK_OBJECT(now));
+      G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+  }
+}
+
+void Opened(AccessibleDialog* dialog) {
+  LvrdNode* node = NewNode(lvrd_dialog_node_get_type(), kDialog, ATK_ROLE_DIALOG, g_application, dialog, -1);
+  atk_object_set_name(ATK_OBJECT(node), dialog->Caption());
+  int controls = dialog->ControlCount();
+  for (int i = 0; i < controls; ++i) {
+    GType type = lvrd_control_node_get_type();
+    AtkRole role = ATK_ROLE_LABEL;
+    switch (dialog->Kind(i)) {
+      case AccessibleKind::Label:
+        break;
+      case AccessibleKind::Icon:
+        role = ATK_ROLE_ICON;
+        break;
+      case AccessibleKind::Button:
+        type = lvrd_button_node_get_type();
+        role = ATK_ROLE_PUSH_BUTTON;
+        break;
+      case AccessibleKind::LineEdit:
+        type = lvrd_entry_node_get_type();
+        role = ATK_ROLE_ENTRY;
+        break;
+      case AccessibleKind::ReadOnlyText:
+        type = lvrd_text_node_get_type();
+        role = ATK_ROLE_TEXT;
+        break;
+    }
+    LvrdNode* child = NewNode(type, kControl, role, ATK_OBJECT(node), dialog, i);
+    AccessibleKind kind = dialog->Kind(i);
+    if (kind == AccessibleKind::Label || kind == AccessibleKind::Button)
+      atk_object_set_name(ATK_OBJECT(child), dialog->Text(i));
+    if (kind == AccessibleKind::LineEdit || kind == AccessibleKind::ReadOnlyText) {
+      child->text = g_strdup(dialog->Text(i));
+      child->caret = ByteToChar(child->text, dialog->Caret(i));
+    }
+  }
+  int items = dialog->MenuCount();
+  if (items > 0) {
+    LvrdNode* menu = NewNode(lvrd_control_node_get_type(), kMenu, ATK_ROLE_MENU, ATK_OBJECT(node), dialog, -1);
+    atk_object_set_name(ATK_OBJECT(menu), "システム");
+    for (int k = 0; k < items; ++k) {
+      LvrdNode* item = NewNode(lvrd_menu_item_node_get_type(), kMenuItem, ATK_ROLE_MENU_ITEM, ATK_OBJECT(menu),
+                               dialog, k);
+      atk_object_set_name(ATK_OBJECT(item), dialog->MenuText(k));
+      item->enabled = dialog->MenuEnabled(k) ? TRUE : FALSE;
+    }
+  }
+  g_signal_emit_by_name(g_application, "children-changed::add",
+                        static_cast<gint>(Node(g_application)->children->len - 1), node);
+  g_signal_emit_by_name(node, "create");
+  SyncDialog(node);
+}
+
+// The dialog's objects stay with whoever holds them, defunct.
+void Forget(LvrdNode* node) {
+  for (guint i = 0; i < node->children->len; ++i) Forget(Node(g_ptr_array_index(node->children, i)));
+  if (node->dialog) {
+    node->dialog = nullptr;
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_DEFUNCT, TRUE);
+  }
+  atk_object_set_parent(ATK_OBJECT(node), nullptr);
+}
+
+void Closed(AccessibleDialog* dialog) {
+  LvrdNode* node = DialogNode(dialog);
+  if (!node) return;
+  if (LvrdNode* focused = ChildAt(node, node->focus))
+    atk_object_notify_state_change(ATK_OBJECT(focused), ATK_STATE_FOCUSED, FALSE);
+  if (node->active) {
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, FALSE);
+    g_signal_emit_by_name(node, "deactivate");
+  }
+  g_signal_emit_by_name(node, "destroy");
+  GPtrArray* dialogs = Node(g_application)->children;
+  guint at = 0;
+  while (at < dialogs->len && g_ptr_array_index(dialogs, at) != node) ++at;
+  g_object_ref(node);
+  g_ptr_array_remove_index(dialogs, at);
+  g_signal_emit_by_name(g_application, "children-changed::remove", static_cast<gint>(at), node);
+  Forget(node);
+  g_object_unref(node);
+}
+
+// Serves the bus without blocking: whatever is ready is dispatched now, and
+// the loop is told which descriptors and which timeout to wake for.
+void Iterate(AccessibilityWake* wake) {
+  static bool iterating = false;
+  wake->count = 0;
+  wake->timeout_ms = -1;
+  if (iterating) return;
+  iterating = true;
+  GPtrArray* dialogs = Node(g_application)->children;
+  for (guint i = 0; i < dialogs->len; ++i) SyncDialog(Node(g_ptr_array_index(dialogs, i)));
+
+  GMainContext* context = g_main_context_default();
+  if (g_main_context_acquire(context)) {
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    GPollFD fds[AccessibilityWake::kMaxFds];
+    gint timeout = -1;
+    gint n = g_main_context_query(context, priority, &timeout, fds, AccessibilityWake::kMaxFds);
+    if (n > AccessibilityWake::kMaxFds) n = AccessibilityWake::kMaxFds;
+    g_poll(fds, static_cast<guint>(n), 0);
+    gboolean ready = g_main_context_check(context, priority, fds, n);
+    if (ready) g_main_context_dispatch(context);
+    g_main_context_release(context);
+    for (gint i = 0; i < n; ++i) {
+      wake->fds[i] = fds[i].fd;
+      wake->read[i] = (fds[i].events & (G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR)) != 0;
+      wake->write[i] = (fds[i].events & G_IO_OUT) != 0;
+    }
+    wake->count = n;
+    // After a dispatch more may be ready at once.
+    wake->timeout_ms = ready ? 0 : timeout;
+  }
+  iterating = false;
+}
+
+// -- AtkUtil: the root and the event listeners atk-bridge adds --------------
+
+struct Listener {
+  guint signal;
+  gulong hook;
+};
+GHashTable* g_listeners = nullptr;
+guint g_next_listener = 1;
+
+// "Toolkit:Type:signal", or "window:signal" for AtkWindow's.
+guint AddGlobalListener(GSignalEmissionHook listener, const gchar* event_type) {
+  gchar** parts = g_strsplit(event_type, ":", 3);
+  GType type = 0;
+  const char* signal = nullptr;
+  if (parts[0] && parts[1] && parts[2]) {
+    type = g_type_from_name(parts[1]);
+    signal = parts[2];
+  } else if (parts[0] && parts[1] && std::strcmp(parts[0], "window") == 0) {
+    type = ATK_TYPE_WINDOW;
+    signal = parts[1];
+  }
+  guint id = 0;
+  if (type) {
+    guint signal_id = g_signal_lookup(signal, type);
+    if (signal_id) {
+      Listener* entry = g_new(Listener, 1);
+      entry->signal = signal_id;
+      entry->hook = g_signal_add_emission_hook(signal_id, 0, listener, nullptr, nullptr);
+      id = g_next_listener++;
+      g_hash_table_insert(g_listeners, GUINT_TO_POINTER(id), entry);
+    }
+  }
+  g_strfreev(parts);
+  return id;
+}
+
+void RemoveGlobalListener(guint id) {
+  auto* entry = static_cast<Listener*>(g_hash_table_lookup(g_listeners, GUINT_TO_POINTER(id)));
+  if (!entry) return;
+  g_signal_remove_emission_hook(entry->signal, entry->hook);
+  g_hash_table_remove(g_listeners, GUINT_TO_POINTER(id));
+}
+
+AtkObject* Root() { return g_application; }
+const gchar* ToolkitName() { return "FLTK"; }
+const gchar* ToolkitVersion() { return "1.3"; }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) bool lvrd_a11y_module_start(const char* program,
+                                                                              AccessibilityCalls* calls,
+                                                                              char* error, int error_size) {
+  g_program = program;
+  g_listeners = g_hash_table_new_full(g_direct_hash, g_direct_equal, nullptr, g_free);
+  // Signals are looked up by type name: every type with signals a listener
+  // may name is made ready first.
+  g_type_class_unref(g_type_class_ref(ATK_TYPE_OBJECT));
+  GType interfaces[] = {ATK_TYPE_COMPONENT, ATK_TYPE_WINDOW, ATK_TYPE_ACTION, ATK_TYPE_TEXT, ATK_TYPE_EDITABLE_TEXT};
+  for (GType type : interfaces) g_type_default_interface_unref(g_type_default_interface_ref(type));
+
+  AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
+  util->add_global_event_listener = AddGlobalListener;
+  util->remove_global_event_listener = RemoveGlobalListener;
+  util->get_root = Root;
+  util->get_toolkit_name = ToolkitName;
+  util->get_toolkit_version = ToolkitVersion;
+
+  g_set_prgname(program);
+  g_application = ATK_OBJECT(NewNode(lvrd_node_get_type(), kApplication, ATK_ROLE_APPLICATION, nullptr, nullptr, -1));
+  atk_object_set_name(g_application, g_program);
+
+  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+    std::snprintf(error, static_cast<size_t>(error_size), "atk-bridge cannot join the accessibility bus");
+    return false;
+  }
+  calls->opened = Opened;
+  calls->closed = Closed;
+  calls->iterate = Iterate;
+  return true;
+}

@@ -1,0 +1,295 @@
+// The gui module's side of the accessibility bus; see gui_accessibility.h.
+#include "platform/hosts/gui/gui_accessibility.h"
+
+#include <dlfcn.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Input_.H>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/hosts/gui/gui_dialog_view.h"
+#include "platform/hosts/gui/gui_reader_probe.h"
+#include "platform/text/cp932.h"
+#include "platform/window/dialog_window.h"
+
+namespace lvrd::gui {
+namespace {
+
+// The bus answers within a millisecond; a reader would not wait much
+// longer than this for a window to speak.
+constexpr double kAnswerTimeout = 2.0;
+
+// A button or menu text as the toolkit shows it: "&x" underlines x.
+std::string WithoutAccessMarks(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+std::string ModuleDirectory() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&ProbeReader), &info) || !info.dli_fname) return ".";
+  std::string path = info.dli_fname;
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+void NothingToDo(int, void*) {}
+void WakeUp(void*) {}
+
+}  // namespace
+
+// One shown dialog as the module reads it.
+class ViewAccess final : public AccessibleDialog {
+ public:
+  explicit ViewAccess(GuiDialogView& view) : view_(view) {}
+  GuiDialogView& View() { return view_; }
+  ~ViewAccess() { Fl::remove_timeout(RunQueued, this); }
+
+  const char* Caption() override { return Keep(view_.Dialog().CaptionUtf8()); }
+  bool IsActive() override { return Fl::modal() == &view_ && view_.shown() && !view_.Dialog().IsIconic(); }
+  void Extents(int& x, int& y, int& w, int& h) override {
+    x = view_.x(), y = view_.y(), w = view_.w(), h = view_.h();
+  }
+
+  int ControlCount() override { return static_cast<int>(Controls().size()); }
+  AccessibleKind Kind(int index) override {
+    const ControlTemplate& control = *Controls()[index].control;
+    switch (control.control_class) {
+      case ControlClass::Button:
+        return AccessibleKind::Button;
+      case ControlClass::Static:
+        return control.IsIcon() ? AccessibleKind::Icon : AccessibleKind::Label;
+      case ControlClass::Edit:
+        return control.IsMultiLine() ? AccessibleKind::ReadOnlyText : AccessibleKind::LineEdit;
+    }
+    return AccessibleKind::Label;
+  }
+  const char* Text(int index) override {
+    if (Kind(index) == AccessibleKind::LineEdit) {
+      if (auto* edit = Edit(index)) return Keep(edit->value());
+    }
+    std::string utf8 = text::Cp932ToUtf8(Controls()[index].text);
+    return Keep(Kind(index) == AccessibleKind::Button ? WithoutAccessMarks(utf8) : utf8);
+  }
+  void ControlExtents(int index, int& x, int& y, int& w, int& h) override {
+    Fl_Widget* widget = view_.ControlWidget(index);
+    x = view_.x() + (widget ? widget->x() : 0);
+    y = view_.y() + (widget ? widget->y() : 0);
+    w = widget ? widget->w() : 0;
+    h = widget ? widget->h() : 0;
+  }
+  int FocusIndex() override { return view_.Dialog().FocusIndex(); }
+  bool IsFocusable(int index) override {
+    AccessibleKind kind = Kind(index);
+    return Controls()[index].control->IsTabStop() &&
+           (kind == AccessibleKind::Button || kind == AccessibleKind::LineEdit);
+  }
+  bool IsDefault(int index) override {
+    return Kind(index) == AccessibleKind::Button && view_.IsEnterButton(Controls()[index].control->id);
+  }
+  bool GrabFocus(int index) override {
+    if (!IsFocusable(index) || view_.Dialog().HasEnded()) return false;
+    view_.Dialog().SetFocusIndex(index);
+    view_.ApplyFocus();
+    return true;
+  }
+  void Press(int index) override {
+    if (Kind(index) == AccessibleKind::Button) Queue({false, Controls()[index].control->id});
+  }
+
+  int Caret(int index) override {
+    auto* edit = Edit(index);
+    return edit ? edit->position() : 0;
+  }
+  void Selection(int index, int& start, int& end) override {
+    auto* edit = Edit(index);
+    start = end = 0;
+    if (!edit) return;
+    start = std::min(edit->position(), edit->mark());
+    end = std::max(edit->position(), edit->mark());
+  }
+  void SetSelection(int index, int start, int end) override {
+    if (auto* edit = Edit(index)) edit->position(end, start);
+  }
+  void SetText(int index, const char* utf8) override {
+    if (Kind(index) != AccessibleKind::LineEdit || view_.Dialog().HasEnded()) return;
+    view_.Dialog().TypeText(Controls()[index].control->id, text::Utf8ToCp932(utf8));
+    view_.Refresh();
+  }
+
+  int MenuCount() override { return static_cast<int>(MenuItems().size()); }
+  // The program may change its menu while the dialog is up: an item the
+  // module still knows may be gone.
+  const char* MenuText(int item) override {
+    const MenuItem* entry = MenuItemAt(item);
+    return Keep(entry ? WithoutAccessMarks(text::Cp932ToUtf8(entry->text)) : std::string());
+  }
+  bool MenuEnabled(int item) override {
+    const MenuItem* entry = MenuItemAt(item);
+    return entry && !view_.MenuItemGrayed(*entry);
+  }
+  void ChooseMenu(int item) override {
+    if (MenuEnabled(item)) Queue({true, static_cast<int>(MenuItemAt(item)->id)});
+  }
+
+ private:
+  struct Action {
+    bool menu;
+    int id;  // button id or system command
+  };
+
+  const std::vector<ControlState>& Controls() { return view_.Dialog().Controls(); }
+  Fl_Input_* Edit(int index) { return dynamic_cast<Fl_Input_*>(view_.ControlWidget(index)); }
+  std::vector<const MenuItem*> MenuItems() {
+    std::vector<const MenuItem*> items;
+    for (const MenuItem& item : view_.Dialog().SystemMenu().Items())
+      if (!item.IsSeparator()) items.push_back(&item);
+    return items;
+  }
+  const MenuItem* MenuItemAt(int item) {
+    std::vector<const MenuItem*> items = MenuItems();
+    return item >= 0 && item < static_cast<int>(items.size()) ? items[item] : nullptr;
+  }
+  const char* Keep(std::string text) {
+    kept_ = std::move(text);
+    return kept_.c_str();
+  }
+
+  // Presses run from the window's loop, after the reader's call has been
+  // answered: the program may open the next dialog, whose loop runs inside.
+  void Queue(Action action) {
+    queued_.push_back(action);
+    Fl::add_timeout(0.0, RunQueued, this);
+  }
+  static void RunQueued(void* self) {
+    auto* access = static_cast<ViewAccess*>(self);
+    if (access->queued_.empty()) return;
+    Action action = access->queued_.front();
+    access->queued_.erase(access->queued_.begin());
+    if (!access->queued_.empty()) Fl::add_timeout(0.0, RunQueued, self);
+    DialogWindow& dialog = access->view_.Dialog();
+    if (dialog.HasEnded()) return;
+    // The handler may run for the rest of the install; `access` may be gone
+    // when it returns.
+    if (action.menu)
+      dialog.ChooseSystemCommand(static_cast<UINT>(action.id));
+    else
+      dialog.PushButton(action.id);
+  }
+
+  GuiDialogView& view_;
+  std::string kept_;
+  std::vector<Action> queued_;
+};
+
+std::unique_ptr<Accessibility> Accessibility::AskIfWanted() {
+  // The switch other toolkits honour to keep their bridge unloaded.
+  const char* off = std::getenv("NO_AT_BRIDGE");
+  if (off && std::strcmp(off, "1") == 0) return nullptr;
+  std::unique_ptr<Accessibility> accessibility(new Accessibility);
+  if (!accessibility->question_.Ask(std::getenv("DBUS_SESSION_BUS_ADDRESS"))) return nullptr;
+  accessibility->asked_on_ = accessibility->question_.Descriptor();
+  Fl::add_fd(accessibility->asked_on_, FL_READ, AnswerCame, accessibility.get());
+  Fl::add_timeout(kAnswerTimeout, GiveUp, accessibility.get());
+  return accessibility;
+}
+
+Accessibility::~Accessibility() {
+  if (asked_on_ >= 0) Fl::remove_fd(asked_on_);
+  Fl::remove_timeout(GiveUp, this);
+  Fl::remove_check(Iterate, this);
+  Fl::remove_timeout(WakeUp);
+  for (const auto& watched : watched_) Fl::remove_fd(watched.first);
+}
+
+void Accessibility::AnswerCame(int, void* self) {
+  auto* accessibility = static_cast<Accessibility*>(self);
+  ReaderQuestion::Answer answer = accessibility->question_.Read();
+  if (answer != ReaderQuestion::Answer::Pending) accessibility->Decide(answer == ReaderQuestion::Answer::Wanted);
+}
+
+void Accessibility::GiveUp(void* self) { static_cast<Accessibility*>(self)->Decide(false); }
+
+void Accessibility::Decide(bool wanted) {
+  if (asked_on_ >= 0) Fl::remove_fd(asked_on_);
+  asked_on_ = -1;
+  Fl::remove_timeout(GiveUp, this);
+  if (wanted) {
+    std::string path = ModuleDirectory() + "/" + kAccessibilityModuleName;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto entry = module ? reinterpret_cast<AccessibilityModuleEntry>(dlsym(module, kAccessibilityModuleEntry)) : nullptr;
+    char error[256] = "";
+    if (!module) {
+      const char* why = dlerror();
+      std::snprintf(error, sizeof error, "%s", why ? why : path.c_str());
+    } else if (!entry) {
+      std::snprintf(error, sizeof error, "the accessibility module has no entry point");
+    }
+    // Once its libraries have started they stay: unloading is not safe.
+    if (entry && entry("lvrd_install", &calls_, error, sizeof error)) {
+      started_ = true;
+      for (const auto& view : views_) calls_.opened(view.get());
+      Fl::add_check(Iterate, this);
+      return;
+    }
+    std::fprintf(stderr, "lvrd_install: a screen reader asks for the window, but %s\n", error);
+  }
+  views_.clear();
+}
+
+void Accessibility::Opened(GuiDialogView& view) {
+  if (!started_ && asked_on_ < 0) return;
+  views_.push_back(std::make_unique<ViewAccess>(view));
+  if (started_) calls_.opened(views_.back().get());
+}
+
+void Accessibility::Closed(GuiDialogView& view) {
+  for (auto access = views_.begin(); access != views_.end(); ++access) {
+    if (&(*access)->View() != &view) continue;
+    if (started_) calls_.closed(access->get());
+    views_.erase(access);
+    return;
+  }
+}
+
+void Accessibility::Iterate(void* self) {
+  auto* accessibility = static_cast<Accessibility*>(self);
+  AccessibilityWake wake{};
+  accessibility->calls_.iterate(&wake);
+  accessibility->Watch(wake);
+}
+
+// FLTK's wait then wakes for what the module's main context waits for.
+void Accessibility::Watch(const AccessibilityWake& wake) {
+  std::vector<std::pair<int, int>> wanted;
+  for (int i = 0; i < wake.count; ++i) {
+    int when = (wake.read[i] ? FL_READ : 0) | (wake.write[i] ? FL_WRITE : 0);
+    auto same = std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == wake.fds[i]; });
+    if (same != wanted.end())
+      same->second |= when;
+    else if (when)
+      wanted.emplace_back(wake.fds[i], when);
+  }
+  for (const auto& watched : watched_)
+    if (std::find(wanted.begin(), wanted.end(), watched) == wanted.end()) Fl::remove_fd(watched.first);
+  for (const auto& want : wanted)
+    if (std::find(watched_.begin(), watched_.end(), want) == watched_.end()) {
+      Fl::remove_fd(want.first);
+      Fl::add_fd(want.first, want.second, NothingToDo);
+    }
+  watched_ = std::move(wanted);
+  Fl::remove_timeout(WakeUp);
+  if (wake.timeout_ms >= 0) Fl::add_timeout(wake.timeout_ms * 1e-3, WakeUp);
+}
+
+}  // namespace lvrd::gui
