@@ -173,6 +173,7 @@ class ConsoleLink : public ChildOutputSink {
   void Output(std::string_view bytes) override { console_.Show(bytes); }
   int WakeDescriptor() const override { return console_.EventDescriptor(); }
   void Pump() override { console_.ProcessEvents(); }
+  bool StopRequested() const override { return console_.CloseRequested(); }
   void Ended() override { console_.Close(); }
 
  private:

@@ -364,6 +364,41 @@ TEST_F(CommandInterpreterTest, WatchedOutputReachesTheStreamsAndTheSink) {
   }
 }
 
+// A watcher that wants the child gone (its console window was closed) ends
+// it: SIGHUP to its group, and SIGKILL to one that ignores that; the run
+// then goes on with the child's status as for any failed command.
+TEST_F(CommandInterpreterTest, ClosedWatcherEndsTheChild) {
+  struct ClosingSink : RecordingSink {
+    bool StopRequested() const override { return output.find("ready") != std::string::npos; }
+  };
+  struct Row {
+    const char* name;
+    const char* script;
+    int status;
+    std::chrono::seconds at_least;
+  } rows[] = {
+      {"ends on hang-up", "echo ready\nsleep 30\nexit 0\n", 128 + SIGHUP, std::chrono::seconds(0)},
+      {"ignores hang-up", "trap '' HUP\necho ready\nsleep 30\nexit 0\n", 128 + SIGKILL, std::chrono::seconds(5)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteScript("closed", row.script);
+    ClosingSink sink;
+    auto start = std::chrono::steady_clock::now();
+    int status;
+    {
+      CapturedStreams streams(drive_.Directory());
+      status = crt::system("closed");
+    }
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(status, row.status);
+    EXPECT_GE(took, row.at_least);
+    EXPECT_LT(took, row.at_least + std::chrono::seconds(3));
+    EXPECT_EQ(sink.ended, 1);
+    EXPECT_EQ(Output("stdout"), "ready\n");
+  }
+}
+
 TEST_F(CommandInterpreterTest, SinkSeesNothingOfACommandThatCannotStart) {
   std::ofstream(bin_ + "/bad_interpreter") << "#!/nonexistent/lvrd/sh\nexit 0\n";
   chmod((bin_ + "/bad_interpreter").c_str(), 0755);
