@@ -3,19 +3,22 @@
 #   ./setup.sh run    install what is needed, build, run the installer from the sample media
 #   ./setup.sh test   install what is needed, build, run every test through ctest,
 #                     then again under the sanitizers, with the fuzz targets
+#   ./setup.sh media  build the install media archive in a Debian 11 root, with
+#                     that system's compiler and libraries, so that it runs on
+#                     systems as old as glibc 2.28
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-}
 case "$mode" in
-  run|test) ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  run|test|media) ;;
+  *) echo "usage: $0 run|test|media" >&2; exit 2 ;;
 esac
 
 build_packages=(build-essential cmake ninja-build pkg-config
   libfltk1.3-dev libx11-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
   libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev fonts-ipafont
-  libatk1.0-dev libatk-bridge2.0-dev)
+  libatk1.0-dev libatk-bridge2.0-dev libxdamage-dev)
 # openssh-server and ansible: the fleet test runs its own sshd hosts on
 # loopback. Where services may start, the package also starts the system's
 # sshd; the test neither needs nor touches that one. openbox, fcitx5 and
@@ -25,12 +28,16 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # accessibility tests read the window as a screen reader does. dialog and
 # whiptail: the peers the terminal benchmark measures the first paint against.
 # espeak-ng: the console test hears that every key it names is spoken.
+# debootstrap: the media is built in a Debian 11 root and tried in Debian 11
+# and 12 roots. desktop-file-utils, gio (libglib2.0-bin) and dex: the
+# media's launcher is checked and started as desktops start it.
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
   openssh-server ansible python3-pyte strace locales dialog whiptail openbox fcitx5 fcitx5-anthy
-  python3-pyatspi at-spi2-core dbus espeak-ng)
+  python3-pyatspi at-spi2-core dbus espeak-ng debootstrap desktop-file-utils libglib2.0-bin dex)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")
+[ "$mode" = media ] && packages=(debootstrap)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -44,6 +51,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+if [ "$mode" = media ]; then
+  exec media/build_media.sh "$PWD" "$PWD/build"
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 
@@ -53,6 +63,13 @@ if [ "$mode" = run ]; then
   exec ./lvrd_install
 fi
 
+# The media as shipped, built in Debian 11 for the media tests (the roots are
+# made once, under build/roots, and reused).
+if [ "$(id -u)" -eq 0 ]; then
+  media/build_media.sh "$PWD" "$PWD/build"
+else
+  echo "setup.sh: not root, so the media is not built in Debian 11 and its tests skip" >&2
+fi
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer,

@@ -23,10 +23,10 @@ row() {
     $2 ~ /^ratio \(/ { tr = $3; rr = $4 }
     END { if (it != "") printf "| %s | %s | %s (%s) | %sx | %s | %s | %sx |\n", what, it, ft, floor, tr, ir, fr, rr }'
 }
-sh bench/gui/first_window.sh "$build" "$runs" | row "gui: exec to first mapped window, no input method" "static FLTK window"
+sh bench/gui/first_window.sh "$build" "$runs" | row "gui: exec to first paint, no input method" "static FLTK window, same text and font, one button"
 if command -v fcitx5 >/dev/null && [ -e /usr/share/fcitx5/addon/anthy.conf ]; then
   sh bench/gui/first_window.sh "$build" "$runs" fcitx5 |
-    row "gui: exec to first mapped window, fcitx5 + anthy running" "static FLTK window"
+    row "gui: exec to first paint, fcitx5 + anthy running" "static FLTK window, same text and font, one button"
 fi
 if [ -x /usr/libexec/at-spi-bus-launcher ] && command -v dbus-daemon >/dev/null; then
   sh bench/gui/first_window.sh "$build" "$runs" bus |

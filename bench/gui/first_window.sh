@@ -1,6 +1,7 @@
 #!/bin/sh
-# Time from exec to the first mapped window, and peak RSS, of lvrd_install's
-# welcome dialog against a bare static FLTK window, on an Xvfb of its own.
+# Time from exec to the end of the first paint, and peak RSS, of lvrd_install's
+# welcome dialog against a static FLTK window showing its text in the same
+# font with one button, on an Xvfb of its own.
 # Prints a Markdown table of medians and ratios.
 #
 #   bench/gui/first_window.sh [BUILD_DIR] [RUNS] [fcitx5|bus|reader]
@@ -23,7 +24,7 @@ input_method=
 [ "$setting" = fcitx5 ] && input_method=fcitx5
 installer=$build/lvrd_install
 floor=$build/bench/gui/lvrd_bench_floor_window
-timer=$build/bench/gui/lvrd_bench_first_map
+timer=$build/bench/gui/lvrd_bench_window_paint
 require_built first_window.sh "$installer" "$floor" "$timer"
 command -v Xvfb >/dev/null || { echo "first_window.sh: Xvfb is not installed" >&2; exit 2; }
 
@@ -124,4 +125,4 @@ run_floor() {
   "$timer" "$floor"
 }
 
-side_by_side "$work" "$runs" "exec to first mapped window" "static FLTK floor window"
+side_by_side "$work" "$runs" "exec to first paint" "static FLTK floor window"

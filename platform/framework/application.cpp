@@ -166,7 +166,7 @@ class CommandLink : public CommandObserver {
     transcript_.CommandRan(utf8, result.status, result.start_error ? ErrorName(result.start_error) : "");
     if (result.status != 0) notes_.push_back(utf8 + ": " + DescribeResult(result));
     if (result.interrupted_by != 0) {
-      const char* name = sigabbrev_np(result.interrupted_by);
+      const char* name = SignalName(result.interrupted_by);
       throw RunAborted{128 + result.interrupted_by, "interrupted", {},
                        std::string("ended by SIG") + (name ? name : "?") + " after \"" + utf8 + "\" " +
                            DescribeResult(result)};
@@ -190,6 +190,7 @@ class ConsoleLink : public ChildOutputSink {
   void Output(std::string_view bytes) override { console_.Show(bytes); }
   int WakeDescriptor() const override { return console_.EventDescriptor(); }
   void Pump() override { console_.ProcessEvents(); }
+  bool StopRequested() const override { return console_.CloseRequested(); }
   void Ended() override { console_.Close(); }
 
  private:

@@ -20,6 +20,10 @@ class ChildOutputSink {
   // when it is readable and after output was handed over.
   virtual int WakeDescriptor() const { return -1; }
   virtual void Pump() {}
+  // True once the watcher wants the child ended (its window was closed): the
+  // child's process group gets SIGHUP, as from a terminal closing, and
+  // SIGKILL when it is still there some seconds later.
+  virtual bool StopRequested() const { return false; }
   // The child has ended and what it wrote until then has been handed over.
   virtual void Ended() = 0;
 };

@@ -31,6 +31,8 @@ struct CommandResult {
 
 // The symbolic name of an errno value ("ENOENT"), or its number as text.
 std::string ErrorName(int error);
+// The name of signal `signal` without its "SIG" ("KILL"), or null.
+const char* SignalName(int signal);
 // One line for a person: "exited with status 3", "was killed by signal 9
 // (SIGKILL)", "could not be started: No such file or directory (ENOENT)".
 std::string DescribeResult(const CommandResult& result);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/system/child_output.h"
@@ -162,18 +163,21 @@ class WatchedOutput {
   pid_t Wait(pid_t child, std::string_view command, int& wait_status) {
     for (int* ends : pipes_) fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
     sink_->Started(command);
-    // Readable once the child has ended; without it, look every 50 ms.
+    // Readable once the child has ended; without it, or while a stopped
+    // child may need SIGKILL, look every 50 ms.
     int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     pid_t waited = 0;
+    Stop stop;
     while (waited == 0) {
       sink_->Pump();
+      if (sink_->StopRequested()) stop.Request(child);
       pollfd watch[4];
       nfds_t count = 0;
       for (int* ends : pipes_)
         if (ends[0] >= 0) watch[count++] = {ends[0], POLLIN, 0};
       if (ended >= 0) watch[count++] = {ended, POLLIN, 0};
       if (int wake = sink_->WakeDescriptor(); wake >= 0) watch[count++] = {wake, POLLIN, 0};
-      poll(watch, count, ended >= 0 ? -1 : 50);
+      poll(watch, count, ended >= 0 && !stop.Pending() ? -1 : 50);
       for (int stream = 0; stream < 2; ++stream) Pass(stream);
       waited = waitpid(child, &wait_status, WNOHANG);
       if (waited < 0 && errno == EINTR) waited = 0;
@@ -190,6 +194,28 @@ class WatchedOutput {
 
  private:
   static constexpr size_t kDrainLimit = 1 << 20;
+
+  // Ending a child its watcher no longer wants: SIGHUP to its group first,
+  // which a shell and what it runs end on; SIGKILL for one that ignores it.
+  class Stop {
+   public:
+    void Request(pid_t group) {
+      auto now = std::chrono::steady_clock::now();
+      if (!asked_) {
+        asked_ = true;
+        deadline_ = now + std::chrono::seconds(5);
+        kill(-group, SIGHUP);
+      } else if (!killed_ && now >= deadline_) {
+        killed_ = true;
+        kill(-group, SIGKILL);
+      }
+    }
+    bool Pending() const { return asked_ && !killed_; }
+
+   private:
+    bool asked_ = false, killed_ = false;
+    std::chrono::steady_clock::time_point deadline_;
+  };
 
   // Reads what is there on stream 0 (output) or 1 (error) and passes it on:
   // the bytes read, 0 at the end, -1 when nothing is there now.

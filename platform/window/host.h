@@ -39,6 +39,9 @@ class ChildConsole {
   // neither ever ends the run, whatever happens to the display.
   virtual int EventDescriptor() const { return -1; }
   virtual void ProcessEvents() {}
+  // True once the user closed the window (its close box, Esc, Alt+F4): what
+  // runs in it is to be ended, as closing a console ends it.
+  virtual bool CloseRequested() const { return false; }
   // The command has ended: the window goes away.
   virtual void Close() = 0;
 };

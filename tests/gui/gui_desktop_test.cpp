@@ -245,7 +245,8 @@ TEST_F(DesktopTest, WindowsIntroduceThemselvesToTheManager) {
   EXPECT_EQ(after.width, before.width);
   EXPECT_EQ(gui.Property(welcome, "_NET_WM_STATE").find("MAXIMIZED"), std::string::npos);
 
-  gui.Keys({"shift+F10", "a"});
+  ASSERT_TRUE(gui.OpenMenu([&] { gui.Keys({"shift+F10"}); }));
+  gui.Keys({"a"});
   std::string about = gui.WaitForDialog(100);
   ASSERT_FALSE(about.empty()) << gui.Stderr();
   char owner[32];
@@ -304,6 +305,16 @@ const char kTalkingBatch[] =
     "sleep 30 &\n"
     "echo $! > \"$LVRD_TEST_ROOT/left-behind\"\n";
 
+// The batch's console once it is mapped, or empty after 5 s.
+std::string WaitForConsole(InstallerSession& gui) {
+  for (int attempt = 0; attempt < 250; ++attempt) {
+    for (const std::string& window : gui.WindowsOfRun())
+      if (gui.Text(window, "_NET_WM_NAME").rfind("copy_lvrd ", 0) == 0) return window;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return {};
+}
+
 std::string TalkingBatchOutput() {
   std::string output;
   for (int k = 1; k <= 60; ++k) output += std::string(k % 40 + 1, '#') + "\n";
@@ -337,10 +348,9 @@ std::vector<int> ConsoleLineWidths(const std::string& png) {
 }
 
 // While the batch runs its output shows in a console captioned with the
-// command, line by line as it comes, scrolled to the end; the console's
-// close box and Esc change nothing; it is gone before the finish dialog,
-// whatever the batch left running; the installer's own streams get the
-// batch's bytes.
+// command, line by line as it comes, scrolled to the end; it is gone before
+// the finish dialog, whatever the batch left running; the installer's own
+// streams get the batch's bytes.
 TEST_F(DesktopTest, BatchConsoleShowsTheOutputAsItComes) {
   InstallerSession gui;
   LeftBehind left_behind{gui};
@@ -354,12 +364,8 @@ TEST_F(DesktopTest, BatchConsoleShowsTheOutputAsItComes) {
   gui.Keys({"Return"});
 
   const std::string caption = "copy_lvrd C:\\Lumivard    Z:\\usr\\lib";
-  std::string console;
-  for (int attempt = 0; attempt < 250 && console.empty(); ++attempt) {
-    for (const std::string& window : gui.WindowsOfRun())
-      if (gui.Text(window, "_NET_WM_NAME") == caption) console = window;
-    if (console.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  std::string console = WaitForConsole(gui);
+  EXPECT_EQ(gui.Text(console, "_NET_WM_NAME"), caption);
   ASSERT_FALSE(console.empty()) << gui.Stderr() << ::testing::PrintToString(gui.WindowsOfRun());
   EXPECT_EQ(gui.Text(console, "WM_NAME"), caption);
   EXPECT_EQ(gui.Property(console, "WM_NAME").rfind("WM_NAME(UTF8_STRING) = ", 0), 0u);
@@ -373,8 +379,6 @@ TEST_F(DesktopTest, BatchConsoleShowsTheOutputAsItComes) {
   }
   EXPECT_EQ(widths.size(), 2u);
 
-  gui.AskManager(console, "_NET_CLOSE_WINDOW", {"0", "2"});
-  gui.Keys({"Escape"});
   gui.FramedScreenshot(console, lvrd::guitest::ScreenshotPath("console_framed"));
   gui.Write("go", "");
 
@@ -401,6 +405,105 @@ TEST_F(DesktopTest, BatchConsoleShowsTheOutputAsItComes) {
   EXPECT_EQ(gui.Stdout(), "コピー開始 C:\\Lumivard\n" + TalkingBatchOutput());
   EXPECT_EQ(gui.Stderr(), "to stderr\n");
   EXPECT_TRUE(Contains(gui.Transcript(), R"({"event":"run","command":"copy_lvrd C:\\Lumivard    Z:\\usr\\lib","status":0})"));
+}
+
+// Closing the console ends the batch, as closing a console window ends what
+// runs in it: the run goes on as for a failed batch, to the abort notice,
+// and the console is gone.
+TEST_F(DesktopTest, ClosingTheBatchConsoleEndsTheBatch) {
+  struct Row {
+    const char* name;
+    std::function<void(InstallerSession&, const std::string&)> close;
+  } rows[] = {
+      {"close box", [](InstallerSession& s, const std::string& w) { s.AskManager(w, "_NET_CLOSE_WINDOW", {"0", "2"}); }},
+      {"Esc",
+       [](InstallerSession& s, const std::string& w) {
+         s.Xdotool({"windowactivate", w});
+         ASSERT_TRUE(s.WaitForFocus(w));
+         s.Keys({"Escape"});
+       }},
+      {"Alt+F4",
+       [](InstallerSession& s, const std::string& w) {
+         s.Xdotool({"windowactivate", w});
+         ASSERT_TRUE(s.WaitForFocus(w));
+         s.Keys({"alt+F4"});
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    InstallerSession gui;
+    LeftBehind left_behind{gui};
+    gui.Write("copy_lvrd", kTalkingBatch, true);
+    gui.Start(Display());
+    for (int idd : {102, 105, 132}) {
+      ASSERT_FALSE(gui.WaitForDialog(idd).empty()) << gui.Stderr();
+      gui.Keys({"Return"});
+    }
+    std::string console = WaitForConsole(gui);
+    ASSERT_FALSE(console.empty()) << gui.Stderr();
+    row.close(gui, console);
+    std::string notice = gui.WaitForDialog(130);
+    ASSERT_FALSE(notice.empty()) << gui.Stderr();
+    EXPECT_EQ(gui.WindowsOfRun(), std::vector<std::string>{notice});
+    gui.Keys({"Return"});
+    EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
+    EXPECT_EQ(gui.RecordedAnswers(), "102 ok\n105 ok=C:\\Lumivard\n132 ok\n130 ok\n");
+    std::vector<std::string> transcript = gui.Transcript();
+    EXPECT_TRUE(Contains(transcript, R"({"event":"run","command":"copy_lvrd C:\\Lumivard    Z:\\usr\\lib","status":129})"))
+        << ::testing::PrintToString(transcript);
+    EXPECT_TRUE(Contains(transcript, R"({"event":"open","idd":130,"caption":"インストール中止","text":"インストールバッチコマンドでエラーが発生しました。"})"))
+        << ::testing::PrintToString(transcript);
+    // The batch never got past its first lines.
+    EXPECT_EQ(gui.Stdout(), "コピー開始 C:\\Lumivard\n");
+  }
+}
+
+// On a 640x480 screen the console is narrower than 80 columns and wholly on
+// the screen, scroll bar included; a line longer than it breaks at the last
+// column, not before the first long word.
+TEST(SmallScreen, ConsoleFitsAndBreaksAtTheColumn) {
+  if (!lvrd::guitest::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  std::string missing = WindowManager::Missing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  VirtualScreen screen("640x480x24");
+  ASSERT_TRUE(screen.Started());
+  WindowManager manager(screen.Display());
+  ASSERT_TRUE(manager.Started());
+  std::string kana;
+  for (int i = 0; i < 100; ++i) kana += "あ";
+  InstallerSession gui;
+  gui.Write("copy_lvrd",
+            "#!/bin/sh\nprintf 'line 57: %s\\n' '" + kana +
+                "'\nwhile [ ! -e \"$LVRD_TEST_ROOT/end\" ]; do sleep 0.02; done\n",
+            true);
+  gui.Start(screen.Display());
+  for (int idd : {102, 105, 132}) {
+    ASSERT_FALSE(gui.WaitForDialog(idd).empty()) << gui.Stderr();
+    gui.Keys({"Return"});
+  }
+  std::string console = WaitForConsole(gui);
+  ASSERT_FALSE(console.empty()) << gui.Stderr();
+  WindowGeometry where;
+  ASSERT_TRUE(gui.Geometry(console, where));
+  EXPECT_GE(where.x, 0);
+  EXPECT_GE(where.y, 0);
+  EXPECT_LE(where.x + where.width, 640);
+  EXPECT_LE(where.y + where.height, 480);
+
+  // 8 + 1 + 200 columns: the first line full, then two more.
+  std::string path = lvrd::guitest::ScreenshotPath("console_640x480");
+  std::vector<int> widths;
+  for (int attempt = 0; attempt < 100 && widths.size() < 3; ++attempt) {
+    if (!gui.Screenshot(console, path)) break;
+    widths = ConsoleLineWidths(path);
+  }
+  ASSERT_EQ(widths.size(), 3u) << ::testing::PrintToString(widths);
+  EXPECT_GT(widths[0], where.width * 3 / 4) << ::testing::PrintToString(widths);
+  EXPECT_GT(widths[1], where.width * 3 / 4) << ::testing::PrintToString(widths);
+  gui.Write("end", "");
+  ASSERT_FALSE(gui.WaitForDialog(106).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+  EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
 }
 
 // The X server going away ends the run with a line of the program's own and
@@ -495,7 +598,8 @@ TEST_F(DesktopTest, EveryWindowWithItsFrame) {
     std::string window = gui.WaitForDialog(102);
     ASSERT_FALSE(window.empty()) << gui.Stderr();
     framed(gui, window, "102_welcome");
-    gui.Keys({"shift+F10", "a"});
+    ASSERT_TRUE(gui.OpenMenu([&] { gui.Keys({"shift+F10"}); }));
+    gui.Keys({"a"});
     std::string about = gui.WaitForDialog(100);
     ASSERT_FALSE(about.empty()) << gui.Stderr();
     framed(gui, about, "100_about");
@@ -508,12 +612,7 @@ TEST_F(DesktopTest, EveryWindowWithItsFrame) {
       framed(gui, window, name);
       gui.Keys({"Return"});
     }
-    std::string console;
-    for (int attempt = 0; attempt < 250 && console.empty(); ++attempt) {
-      for (const std::string& each : gui.WindowsOfRun())
-        if (gui.Text(each, "_NET_WM_NAME").rfind("copy_lvrd ", 0) == 0) console = each;
-      if (console.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::string console = WaitForConsole(gui);
     ASSERT_FALSE(console.empty());
     gui.Write("go", "");
     framed(gui, console, "console");

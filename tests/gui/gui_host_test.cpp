@@ -173,7 +173,7 @@ TEST_F(GuiHostTest, AboutBoxFromSystemMenu) {
     gui.Start(Display());
     std::string welcome = gui.WaitForDialog(102);
     ASSERT_FALSE(welcome.empty()) << gui.Stderr();
-    row.open_menu(gui, welcome);
+    ASSERT_TRUE(gui.OpenMenu([&] { row.open_menu(gui, welcome); }));
     gui.Keys({"a"});  // バージョン情報(lvrd_install) (&A)...
     std::string about = gui.WaitForDialog(100);
     ASSERT_FALSE(about.empty()) << gui.Stderr();
@@ -232,11 +232,13 @@ TEST_F(GuiHostTest, MinimizedWelcomePaintsItsIcon) {
 
   // No window manager takes the window away: it stays, showing the icon the
   // program paints while minimised.
-  gui.Keys({"alt+space", "n"});  // 最小化(&N)
+  ASSERT_TRUE(gui.OpenMenu([&] { gui.Keys({"alt+space"}); }));
+  gui.Keys({"n"});  // 最小化(&N)
   EXPECT_TRUE(WaitForPicture(gui, window, "102_minimized", [&](const GreyImage& image) {
     return !button_drawn(image) && icon_in_middle(image);
   }));
-  gui.Keys({"alt+space", "r"});  // 元のサイズに戻す(&R)
+  ASSERT_TRUE(gui.OpenMenu([&] { gui.Keys({"alt+space"}); }));
+  gui.Keys({"r"});  // 元のサイズに戻す(&R)
   EXPECT_TRUE(WaitForPicture(gui, window, "102_restored", button_drawn));
   gui.Keys({"Escape"});
   ASSERT_FALSE(gui.WaitForDialog(130).empty()) << gui.Stderr();
@@ -244,6 +246,113 @@ TEST_F(GuiHostTest, MinimizedWelcomePaintsItsIcon) {
   EXPECT_EQ(gui.Finish(), 1) << gui.Stderr();
   // Window management changes nothing a replay could check: not recorded.
   EXPECT_EQ(gui.RecordedAnswers(), "102 esc\n130 ok\n");
+}
+
+// Pixels of a text clearly darker than what is behind it, and how many of
+// those are near black.
+struct Ink {
+  int pixels = 0, black = 0;
+  int top = -1, left = -1;  // of the first ink, from the area's corner
+};
+Ink InkIn(const GreyImage& image, const Area& area) {
+  Ink ink;
+  for (int y = area.y; y < area.y + area.h && y < image.height; ++y) {
+    for (int x = area.x; x < area.x + area.w && x < image.width; ++x) {
+      unsigned char grey = image.At(x, y);
+      if (grey >= 150) continue;
+      ++ink.pixels;
+      if (grey < 80) ++ink.black;
+      if (ink.top < 0) ink.top = y - area.y;
+      if (ink.left < 0 || x - area.x < ink.left) ink.left = x - area.x;
+    }
+  }
+  return ink;
+}
+
+// The message dialogs are in the Mincho face, whose hair-thin strokes come
+// out grey when smoothed: every button's label is mostly black ink, dense
+// kanji (続行) as much as simple ones (中止). The message keeps a margin
+// inside its box's frame; a text of three lines, which fills the abort
+// notice's box, keeps less above and below, but is whole.
+TEST_F(GuiHostTest, MessageDialogsAreLegible) {
+  auto check = [&](InstallerSession& gui, const std::string& window, int idd) {
+    SCOPED_TRACE(idd);
+    std::string path = ScreenshotPath(std::to_string(idd) + "_legible");
+    GreyImage image;
+    ASSERT_TRUE(gui.Screenshot(window, path) && lvrd::guitest::LoadGrey(path, image)) << path;
+    const lvrd::DialogTemplate& dialog = *res::InstallerResources().FindDialog(idd);
+    for (const lvrd::ControlTemplate& control : dialog.controls) {
+      Area area = lvrd::guitest::ControlArea(dialog, control, image.width, image.height);
+      if (control.IsPushButton()) {
+        // Inside the frames and the focus dots.
+        Ink ink = InkIn(image, Area{area.x + 6, area.y + 6, area.w - 12, area.h - 12});
+        SCOPED_TRACE(lvrd::text::Utf16ToUtf8(control.text) + ": ink " + std::to_string(ink.pixels) + ", black " +
+                     std::to_string(ink.black));
+        EXPECT_GT(ink.pixels, 20);
+        EXPECT_GE(ink.black * 10, ink.pixels * 7);
+      } else if (control.id == 1000) {
+        // Inside the box's 2-pixel sunken frame.
+        Area inside{area.x + 2, area.y + 2, area.w - 4, area.h - 4};
+        Ink ink = InkIn(image, inside);
+        EXPECT_GT(ink.pixels, 20);
+        EXPECT_GE(ink.left, 3);
+        EXPECT_GE(ink.top, idd == 130 ? 1 : 3);
+        // Nothing touches the bottom: no line is cut off.
+        EXPECT_EQ(InkIn(image, Area{inside.x, inside.y + inside.h - 1, inside.w, 1}).pixels, 0);
+      }
+    }
+  };
+  struct Step {
+    int idd;
+    const char* key;
+    bool check;
+  };
+  struct Run {
+    std::map<std::string, std::string> env;
+    std::vector<Step> steps;
+    int status;
+  } runs[] = {
+      // Not a Japanese system: the caution, then Esc at the prompt for the
+      // abort notice.
+      {{{"LC_ALL", "en_US.UTF-8"}},
+       {{102, "Return", false}, {131, "Return", true}, {105, "Escape", false}, {130, "Return", true}},
+       1},
+      {{}, {{102, "Return", false}, {105, "Return", false}, {132, "Return", true}, {106, "Return", false}}, 0},
+  };
+  for (const Run& run : runs) {
+    InstallerSession gui;
+    gui.Start(Display(), run.env);
+    for (const Step& step : run.steps) {
+      std::string window = gui.WaitForDialog(step.idd);
+      ASSERT_FALSE(window.empty()) << gui.Stderr();
+      if (step.check) check(gui, window, step.idd);
+      gui.Keys({step.key});
+    }
+    EXPECT_EQ(gui.Finish(), run.status) << gui.Stderr();
+  }
+}
+
+// A window manager that was killed leaves its check window named on the
+// root, and asking about that window fails: the run goes on to its end,
+// with nothing said about a failure that was to be expected.
+TEST_F(GuiHostTest, StaleWindowManagerCheckIsSurvived) {
+  ASSERT_EQ(lvrd::guitest::RunTool({"xprop", "-root", "-f", "_NET_SUPPORTING_WM_CHECK", "32x", "-set",
+                                    "_NET_SUPPORTING_WM_CHECK", "0x3abcdef"},
+                                   {{"DISPLAY", Display()}}),
+            0);
+  InstallerSession gui;
+  gui.Start(Display());
+  for (int idd : {102, 105, 132, 106}) {
+    SCOPED_TRACE(idd);
+    ASSERT_FALSE(gui.WaitForDialog(idd).empty()) << gui.Stderr();
+    gui.Keys({"Return"});
+  }
+  EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
+  EXPECT_EQ(gui.Stderr(), "");
+  std::vector<std::string> transcript = gui.Transcript();
+  ASSERT_FALSE(transcript.empty());
+  EXPECT_EQ(transcript.back(), R"({"event":"end","status":0,"reason":"installed"})");
+  EXPECT_EQ(gui.RecordedAnswers(), "102 ok\n105 ok=C:\\Lumivard\n132 ok\n106 ok\n");
 }
 
 // The About box's icon grows with the screen's resolution as its text does:
@@ -263,7 +372,8 @@ TEST_F(GuiHostTest, AboutIconScalesWithResolution) {
     gui.Start(Display());
     std::string welcome = gui.WaitForDialog(102);
     ASSERT_FALSE(welcome.empty()) << gui.Stderr();
-    gui.Keys({"alt+space", "a"});
+    ASSERT_TRUE(gui.OpenMenu([&] { gui.Keys({"alt+space"}); }));
+    gui.Keys({"a"});
     std::string about = gui.WaitForDialog(100);
     ASSERT_FALSE(about.empty()) << gui.Stderr();
     std::string path = ScreenshotPath("100_about_" + std::to_string(dpi) + "dpi");

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
+#include <vector>
 
+#include "platform/hosts/gui/gui_console.h"
 #include "platform/hosts/gui/gui_layout.h"
 #include "platform/text/line_break.h"
 #include "platform/text/utf8.h"
@@ -115,6 +118,52 @@ TEST(GuiLayout, TemplatePromptFitsItsStatic) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].rfind("     Ｌ", 0), 0u);
   EXPECT_EQ(lines[1].rfind("      デ", 0), 0u);
+}
+
+// A console breaks at the column, not between words: a long line of kana
+// after a short word fills the first line too. Wide characters take two
+// columns and never straddle the edge; tabs go to the next stop of 8; the
+// column carries over from one piece of output to the next.
+TEST(GuiConsoleLayout, BreaksAtTheColumn) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  struct Row {
+    const char* name;
+    std::vector<std::string> pieces;
+    int columns;
+    std::string expected;
+  } rows[] = {
+      {"word then kana", {"line 57: あいうえおかきくけこ"}, 12, "line 57: あ\nいうえおかき\nくけこ"},
+      {"wide at the edge", {"abcあい"}, 4, "abc\nあい"},
+      {"exact fit", {"abcd", "\nef"}, 4, "abcd\nef"},
+      {"carried over", {"ab", "cde", "fg\n", "h"}, 3, "abc\ndef\ng\nh"},
+      {"tab stops", {"a\tb", "\t\tc"}, 20, "a\tb\t\nc"},
+      {"line breaks reset", {"abc\nabc\n"}, 3, "abc\nabc\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int column = 0;
+    std::string shown;
+    for (const std::string& piece : row.pieces) shown += lvrd::gui::BreakAtColumns(piece, row.columns, column);
+    EXPECT_EQ(shown, row.expected);
+  }
+}
+
+// 80 columns by 25 lines where they fit; a small screen gets fewer, and the
+// window with the scroll bar and a frame round it stays on it.
+TEST(GuiConsoleLayout, FitsTheScreen) {
+  struct Row {
+    int screen_width, screen_height, columns, lines;
+  } rows[] = {{1024, 768, 80, 25}, {640, 480, 75, 24}, {320, 200, 35, 8}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.screen_width) + "x" + std::to_string(row.screen_height));
+    lvrd::gui::ConsoleSize size = lvrd::gui::FitConsole(8, 17, 16, row.screen_width, row.screen_height);
+    EXPECT_EQ(size.columns, row.columns);
+    EXPECT_EQ(size.lines, row.lines);
+    EXPECT_LE(size.width + 16, row.screen_width);
+    EXPECT_LE(size.height + 48, row.screen_height);
+    EXPECT_GE(size.width, size.columns * 8 + 16);
+    EXPECT_GE(size.height, size.lines * 17);
+  }
 }
 
 }  // namespace

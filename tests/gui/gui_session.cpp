@@ -138,7 +138,7 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-VirtualScreen::VirtualScreen() {
+VirtualScreen::VirtualScreen(const std::string& size) {
   if (!OnPath("Xvfb")) return;
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return;
@@ -148,7 +148,7 @@ VirtualScreen::VirtualScreen() {
     RedirectTo(STDOUT_FILENO, "/dev/null");
     RedirectTo(STDERR_FILENO, "/dev/null");
     std::string fd = std::to_string(pipe_fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten",
            "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -473,6 +473,18 @@ void InstallerSession::AskManager(const std::string& window, const std::string& 
   XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
              &event);
   XCloseDisplay(display);
+}
+
+bool InstallerSession::OpenMenu(const std::function<void()>& open) {
+  std::map<std::string, WindowGeometry> before = MappedTopLevels();
+  open();
+  auto start = Clock::now();
+  while (!TimedOut(start, 10000)) {
+    for (const auto& entry : MappedTopLevels())
+      if (!before.count(entry.first)) return true;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return false;
 }
 
 std::map<std::string, WindowGeometry> InstallerSession::MappedTopLevels() const {

@@ -44,7 +44,8 @@ bool OnPath(const std::string& program);
 // only it, when this goes away.
 class VirtualScreen {
  public:
-  VirtualScreen();
+  // `size` as Xvfb takes it: WIDTHxHEIGHTxDEPTH.
+  explicit VirtualScreen(const std::string& size = "1024x768x24");
   ~VirtualScreen();
   bool Started() const { return !display_.empty(); }
   const std::string& Display() const { return display_; }
@@ -129,6 +130,10 @@ class InstallerSession {
   // pager or task bar asks the window manager for something; each item of
   // `data` is a number or the name of an atom.
   void AskManager(const std::string& window, const std::string& type, const std::vector<std::string>& data);
+  // Does `open` (keys or a click that open a menu) and waits until a new
+  // top-level window, the menu, is on the screen: keys sent before it is
+  // there reach the dialog instead. False when none came in 10 s.
+  bool OpenMenu(const std::function<void()>& open);
   // The top-level windows now mapped, with where they are.
   std::map<std::string, WindowGeometry> MappedTopLevels() const;
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The install media as users get it: the archive cpack makes is unpacked in
 # a temporary directory and installs from there with an answer file; and
-# `cmake --install` lays out the same media under a prefix.
+# `cmake --install` lays out an install for packagers (bin/, lib/, share/).
 # Usage: media_archive_test.sh BUILD_DIR
 set -eu
 build=$1
@@ -16,7 +16,7 @@ archive=$work/out/lumivard-1.0-install-media.tar.gz
 mkdir "$work/unpacked"
 tar -xzf "$archive" -C "$work/unpacked"
 media=$work/unpacked/lumivard-1.0-install-media
-for file in lvrd_install copy_lvrd lvrd_install.desktop product/lumivard product/README.txt \
+for file in lvrd_install copy_lvrd autorun.sh lvrd_install.desktop product/lumivard product/README.txt \
             icons/lvrd_install-32.png icons/lvrd_install-16.png; do
   [ -e "$media/$file" ] || fail "the archive lacks $file"
 done
@@ -42,11 +42,44 @@ said=$("$work/home/Lumivard/lumivard")
 [ "$said" = "$(printf 'Lumivard 1.0 lives in C:\\Lumivard\n(%s/home/Lumivard, read from %s/home/Lumivard/zelenv)' "$work" "$work")" ] \
   || fail "the installed product said: $said"
 
-cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install"
-for file in lvrd_install copy_lvrd lvrd_install.desktop product/lumivard icons/lvrd_install-32.png; do
-  [ -e "$work/prefix/$file" ] || fail "cmake --install did not lay out $file"
+for file in lvrd_install copy_lvrd autorun.sh product/lumivard; do
+  [ -x "$media/$file" ] || fail "the archive's $file is not executable"
 done
-if [ -e "$build/lvrd_install_gui.so" ] && [ ! -e "$work/prefix/lvrd_install_gui.so" ]; then
-  fail "cmake --install did not lay out the gui module"
+
+# A packager's install: staged under DESTDIR, stripped, laid out as the FHS
+# has it, the desktop entry naming the prefix and not the stage.
+DESTDIR=$work/stage cmake --install "$build" --prefix /opt/lvrd --strip >/dev/null || fail "cmake --install"
+installed=$work/stage/opt/lvrd
+for file in bin/lvrd_install lib/lvrd_install/copy_lvrd lib/lvrd_install/product/lumivard \
+            lib/lvrd_install/product/README.txt share/applications/lvrd_install.desktop \
+            share/icons/hicolor/16x16/apps/lvrd_install.png share/icons/hicolor/32x32/apps/lvrd_install.png; do
+  [ -e "$installed/$file" ] || fail "cmake --install did not lay out $file"
+done
+[ "$(find "$work/stage" -type f | wc -l)" -eq "$(find "$installed" -type f | wc -l)" ] ||
+  fail "cmake --install wrote outside the prefix: $(find "$work/stage" -type f | grep -v "^$installed/")"
+for program in bin/lvrd_install lib/lvrd_install/product/lumivard; do
+  readelf -S "$installed/$program" | grep -q '\.symtab' && fail "--strip left $program's symbols"
+done
+entry=$installed/share/applications/lvrd_install.desktop
+grep -qx 'Exec=/opt/lvrd/bin/lvrd_install' "$entry" || fail "the installed entry does not start bin/lvrd_install: $(grep Exec "$entry")"
+grep -qx 'Path=/opt/lvrd/lib/lvrd_install' "$entry" || fail "the installed entry does not run in lib/lvrd_install"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" || fail "the installed entry is not valid"
 fi
+if [ -e "$build/lvrd_install_gui.so" ]; then
+  [ -e "$installed/lib/lvrd_install/lvrd_install_gui.so" ] || fail "cmake --install did not lay out the gui module"
+  # Found from bin/: with no display to open, the module is what says so.
+  said=$(DISPLAY=:65001 LVRD_UI=gui "$installed/bin/lvrd_install" 2>&1) && fail "ran without a display"
+  case "$said" in
+    *"cannot open the X display"*) ;;
+    *) fail "the installed program did not load its module: $said" ;;
+  esac
+fi
+# The installed program installs from its payload folder, as its entry runs it.
+mkdir "$work/home2"
+status=0
+(cd "$installed/lib/lvrd_install" && LVRD_ANSWERS="$work/answers.txt" LVRD_DRIVE_C="$work/home2" \
+   LC_ALL=ja_JP.UTF-8 ../../bin/lvrd_install >"$work/out2.txt" 2>&1) || status=$?
+[ "$status" -eq 0 ] || { cat "$work/out2.txt" >&2; fail "install from the installed program exited $status"; }
+[ -x "$work/home2/Lumivard/lumivard" ] || fail "the installed program did not install the product"
 echo "media archive and install prefix: ok"

@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -247,6 +248,24 @@ TEST_F(CommandInterpreterTest, ObserverHearsEachCause) {
   EXPECT_EQ(ErrorName(ENOEXEC), "ENOEXEC");
 }
 
+// Our name tables against the C library's own lookups, where this one has
+// them (the media's oldest systems do not).
+TEST(CommandNames, AgreeWithTheCLibrary) {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 32)
+  for (int error = 1; error < 200; ++error) {
+    const char* name = strerrorname_np(error);
+    EXPECT_EQ(ErrorName(error), name ? std::string(name) : std::to_string(error)) << error;
+  }
+  for (int signal = 1; signal < SIGRTMIN; ++signal) {
+    const char* name = sigabbrev_np(signal);
+    const char* ours = SignalName(signal);
+    EXPECT_EQ(ours ? std::string(ours) : "(none)", name ? std::string(name) : "(none)") << signal;
+  }
+#else
+  GTEST_SKIP() << "this C library has no name lookups to compare with";
+#endif
+}
+
 TEST_F(CommandInterpreterTest, ObserverGivesWayToTheChild) {
   ListeningObserver observer;
   WriteScript("note", "echo child > \"$1\"\n");
@@ -342,6 +361,41 @@ TEST_F(CommandInterpreterTest, WatchedOutputReachesTheStreamsAndTheSink) {
       EXPECT_EQ(sink->ended, 1);
       EXPECT_GT(sink->pumps, 0);
     }
+  }
+}
+
+// A watcher that wants the child gone (its console window was closed) ends
+// it: SIGHUP to its group, and SIGKILL to one that ignores that; the run
+// then goes on with the child's status as for any failed command.
+TEST_F(CommandInterpreterTest, ClosedWatcherEndsTheChild) {
+  struct ClosingSink : RecordingSink {
+    bool StopRequested() const override { return output.find("ready") != std::string::npos; }
+  };
+  struct Row {
+    const char* name;
+    const char* script;
+    int status;
+    std::chrono::seconds at_least;
+  } rows[] = {
+      {"ends on hang-up", "echo ready\nsleep 30\nexit 0\n", 128 + SIGHUP, std::chrono::seconds(0)},
+      {"ignores hang-up", "trap '' HUP\necho ready\nsleep 30\nexit 0\n", 128 + SIGKILL, std::chrono::seconds(5)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteScript("closed", row.script);
+    ClosingSink sink;
+    auto start = std::chrono::steady_clock::now();
+    int status;
+    {
+      CapturedStreams streams(drive_.Directory());
+      status = crt::system("closed");
+    }
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(status, row.status);
+    EXPECT_GE(took, row.at_least);
+    EXPECT_LT(took, row.at_least + std::chrono::seconds(3));
+    EXPECT_EQ(sink.ended, 1);
+    EXPECT_EQ(Output("stdout"), "ready\n");
   }
 }
 

@@ -9,9 +9,12 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
+
 #include "platform/hosts/gui/gui_desktop.h"
 #include "platform/hosts/gui/gui_display.h"
 #include "platform/hosts/gui/gui_fonts.h"
+#include "platform/text/cell_width.h"
 #include "platform/text/utf8.h"
 
 namespace lvrd::gui {
@@ -19,6 +22,11 @@ namespace {
 
 constexpr int kColumns = 80;
 constexpr int kLines = 25;
+constexpr int kMargin = 4;
+// What a window manager's frame takes round the window, at most: a console
+// shrunk to a small screen still has its frame on it.
+constexpr int kFrameWidth = 16, kFrameHeight = 48;
+constexpr int kTabStop = 8;
 // What is kept to scroll back to; older output goes.
 constexpr int kKeptBytes = 1 << 20;
 
@@ -45,12 +53,12 @@ std::string Printable(std::string_view bytes) {
   return shown;
 }
 
-// Neither the close box nor Esc ends a running command, and a fixed-size
-// window has no full screen.
+// The close box, Esc and Alt+F4 close the console and with it what runs in
+// it; a fixed-size window has no full screen.
 class ConsoleWindow : public Fl_Double_Window {
  public:
-  ConsoleWindow(int width, int height) : Fl_Double_Window(width, height) {
-    callback([](Fl_Widget*, void*) {});
+  ConsoleWindow(GuiConsole& console, int width, int height) : Fl_Double_Window(width, height), console_(console) {
+    callback([](Fl_Widget*, void* self) { static_cast<ConsoleWindow*>(self)->console_.RequestClose(); }, this);
   }
   int handle(int event) override {
     if (event == FL_FULLSCREEN) {
@@ -59,28 +67,80 @@ class ConsoleWindow : public Fl_Double_Window {
     }
     return Fl_Double_Window::handle(event);
   }
+  GuiConsole& Console() { return console_; }
+
+ private:
+  GuiConsole& console_;
 };
 
 }  // namespace
+
+bool HandleConsoleEvent(int event, Fl_Window* window) {
+  auto* console = dynamic_cast<ConsoleWindow*>(window);
+  if (!console) return false;
+  bool close = event == FL_CLOSE;
+  if (event == FL_KEYBOARD) {
+    int key = Fl::event_key();
+    close = key == FL_Escape || (key == FL_F + 4 && (Fl::event_state() & FL_ALT));
+  }
+  if (!close) return false;
+  console->Console().RequestClose();
+  return true;
+}
 
 GuiConsole::GuiConsole(double dpi) : dpi_(dpi) {}
 
 GuiConsole::~GuiConsole() = default;
 
+ConsoleSize FitConsole(int cell_width, int line_height, int scrollbar, int screen_width, int screen_height) {
+  ConsoleSize size;
+  int room_width = screen_width - kFrameWidth - 2 * kMargin - scrollbar;
+  int room_height = screen_height - kFrameHeight - 2 * kMargin;
+  size.columns = std::max(1, std::min(kColumns, cell_width > 0 ? room_width / cell_width : kColumns));
+  size.lines = std::max(1, std::min(kLines, line_height > 0 ? room_height / line_height : kLines));
+  size.width = size.columns * cell_width + 2 * kMargin + scrollbar;
+  size.height = size.lines * line_height + 2 * kMargin;
+  return size;
+}
+
+std::string BreakAtColumns(std::string_view utf8, int columns, int& column) {
+  std::string out;
+  out.reserve(utf8.size() + utf8.size() / 64);
+  for (char32_t c : text::DecodeUtf8(utf8)) {
+    if (c == U'\n') {
+      out += '\n';
+      column = 0;
+      continue;
+    }
+    int width = c == U'\t' ? kTabStop - column % kTabStop : std::max(0, text::CharWidth(c));
+    if (column + width > columns && column > 0) {
+      out += '\n';
+      column = 0;
+      if (c == U'\t') continue;
+    }
+    out += text::EncodeUtf8(std::u32string(1, c));
+    column += width;
+  }
+  return out;
+}
+
 void GuiConsole::Open(std::string_view command) {
   pending_.clear();
+  column_ = 0;
+  close_requested_ = false;
   if (DisplayLost()) return;
   caption_ = std::string(command);
   DialogFont font = ConsoleFont(dpi_);
   fl_font(font.face, font.size);
   int cell_width = static_cast<int>(fl_width("M") + 0.5);
-  int line_height = fl_height();
-  const int margin = 4;
-  int width = kColumns * cell_width + 2 * margin + Fl::scrollbar_size();
-  int height = kLines * line_height + 2 * margin;
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h, 0);
+  ConsoleSize size = FitConsole(cell_width, fl_height(), Fl::scrollbar_size(), w, h);
+  columns_ = size.columns;
+  int width = size.width, height = size.height;
 
   buffer_ = std::make_unique<Fl_Text_Buffer>();
-  window_ = std::make_unique<ConsoleWindow>(width, height);
+  window_ = std::make_unique<ConsoleWindow>(*this, width, height);
   window_->label(caption_.c_str());
   window_->xclass("lvrd_install");
   window_->color(FL_BLACK);
@@ -91,11 +151,13 @@ void GuiConsole::Open(std::string_view command) {
   display_->textfont(font.face);
   display_->textsize(font.size);
   display_->buffer(buffer_.get());
-  display_->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+  // A console breaks its lines at the last column, whatever the text; the
+  // breaks are made as the output comes, not by the display.
+  display_->wrap_mode(Fl_Text_Display::WRAP_NONE, 0);
+  // No line is wider than the window: no scroll bar to scroll sideways.
+  display_->scrollbar_align(FL_ALIGN_RIGHT);
   window_->end();
   window_->resizable(nullptr);
-  int x, y, w, h;
-  Fl::screen_work_area(x, y, w, h, 0);
   window_->position(x + (w - width) / 2, y + (h - height) / 2);
   ShowOnDesktop(*window_, WindowKind::Console, true);
   Fl::flush();
@@ -108,6 +170,7 @@ void GuiConsole::Show(std::string_view bytes) {
   std::string text = Printable(std::string_view(pending_).substr(0, pending_.size() - cut));
   pending_.erase(0, pending_.size() - cut);
   if (text.empty()) return;
+  text = BreakAtColumns(text, columns_, column_);
   buffer_->append(text.c_str());
   if (buffer_->length() > kKeptBytes)
     buffer_->remove(0, buffer_->line_end(buffer_->length() - kKeptBytes) + 1);
@@ -119,6 +182,14 @@ int GuiConsole::EventDescriptor() const { return DisplayLost() || !fl_display ? 
 
 void GuiConsole::ProcessEvents() {
   if (!DisplayLost()) Fl::check();
+}
+
+void GuiConsole::RequestClose() {
+  if (close_requested_ || !window_) return;
+  close_requested_ = true;
+  // The window goes at once; the command is ended by whoever runs it.
+  window_->hide();
+  if (!DisplayLost()) Fl::flush();
 }
 
 void GuiConsole::Close() {

@@ -2,11 +2,14 @@
 // the command that shows its standard output and error as they come.
 //
 // Implements: 80 columns by 25 lines of IPAGothic at the screen's
-// resolution, light grey on black, long lines wrapped, scrolled to the last
-// line as output arrives (a scroll bar to look back), bytes that are not
-// UTF-8 shown as U+FFFD, CR LF as one line break; no buttons, and neither
-// the close box nor Esc do anything; it goes away when the command ends.
-// After the display is lost it does nothing and the command runs on.
+// resolution, fewer of either when the screen has no room for them, light
+// grey on black, long lines broken at the last column (a wide character
+// takes two), tab stops every 8 columns, scrolled to the last line as output
+// arrives (a scroll bar to look back), bytes that are not UTF-8 shown as
+// U+FFFD, CR LF as one line break; no buttons; its close box, Esc and
+// Alt+F4 close it and end the command (CloseRequested); otherwise it goes
+// away when the command ends. After the display is lost it does nothing and
+// the command runs on.
 // Does not implement: input to the command, colours, cursor movement (escape
 // sequences are shown as they come), resizing.
 #pragma once
@@ -17,10 +20,27 @@
 #include "platform/window/host.h"
 
 class Fl_Double_Window;
+class Fl_Window;
 class Fl_Text_Buffer;
 class Fl_Text_Display;
 
 namespace lvrd::gui {
+
+// The window's size for a screen (work area) of the given pixels.
+struct ConsoleSize {
+  int columns = 0, lines = 0;
+  int width = 0, height = 0;
+};
+ConsoleSize FitConsole(int cell_width, int line_height, int scrollbar, int screen_width, int screen_height);
+
+// `utf8` with a line break wherever the next character would pass
+// `columns`; `column` is where the last line ends, kept from one piece of
+// output to the next.
+std::string BreakAtColumns(std::string_view utf8, int columns, int& column);
+
+// A close box, Esc or Alt+F4 on a console window, taken before FLTK, which
+// gives none of them to a window beside a modal dialog. True when used.
+bool HandleConsoleEvent(int event, Fl_Window* window);
 
 class GuiConsole : public ChildConsole {
  public:
@@ -31,12 +51,19 @@ class GuiConsole : public ChildConsole {
   void Show(std::string_view bytes) override;
   int EventDescriptor() const override;
   void ProcessEvents() override;
+  bool CloseRequested() const override { return close_requested_; }
   void Close() override;
+
+  // The user closed the window: it goes, and the command is to end.
+  void RequestClose();
 
  private:
   double dpi_;
   std::string caption_;
   std::string pending_;  // the start of a character cut off by the pipe
+  int columns_ = 80;
+  int column_ = 0;  // where the last line shown ends
+  bool close_requested_ = false;
   std::unique_ptr<Fl_Text_Buffer> buffer_;
   std::unique_ptr<Fl_Double_Window> window_;
   Fl_Text_Display* display_ = nullptr;  // owned by window_

@@ -9,6 +9,7 @@
 #include <FL/Fl_Multiline_Output.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/hosts/gui/gui_desktop.h"
@@ -145,27 +146,44 @@ class LineEdit : public Fl_Input {
 };
 
 // A read-only box: FLTK wraps only at spaces, so the lines are broken here
-// and shown with their breaks.
+// and shown with their breaks. FLTK puts the first line against the frame;
+// the text keeps a margin inside it, less at the top and bottom when the
+// lines would not all fit.
 class MessageBox : public Fl_Multiline_Output {
  public:
+  static constexpr int kMarginX = 2, kMarginY = 3;
+
   MessageBox(int x, int y, int w, int h) : Fl_Multiline_Output(x, y, w, h) { wrap(1); }
+
+  void draw() override {
+    Fl_Boxtype frame = box();
+    if (damage() & FL_DAMAGE_ALL) draw_box(frame, color());
+    fl_font(textfont(), textsize());
+    int inner = h() - Fl::box_dh(frame);
+    int lines = 1 + static_cast<int>(std::count(text_shown_.begin(), text_shown_.end(), '\n'));
+    int margin_y = std::clamp((inner - lines * fl_height()) / 2, 0, kMarginY);
+    drawtext(x() + Fl::box_dx(frame) + kMarginX, y() + Fl::box_dy(frame) + margin_y,
+             w() - Fl::box_dw(frame) - 2 * kMarginX, inner - 2 * margin_y);
+  }
 
   void SetText(const std::string& utf8) {
     if (utf8 == text_ && value()) return;
     text_ = utf8;
     fl_font(textfont(), textsize());
     // The box's frame and FLTK's margins take some of the width.
-    int width = w() - Fl::box_dw(box()) - 6;
+    int width = w() - Fl::box_dw(box()) - 2 * kMarginX - 6;
     std::string shown;
     for (const std::string& line : Break(utf8, width)) {
       if (!shown.empty()) shown += '\n';
       shown += line;
     }
+    text_shown_ = shown;
     value(shown.c_str());
   }
 
  private:
   std::string text_;
+  std::string text_shown_;
 };
 
 // WM_PAINT's surface: the window being drawn.

@@ -8,8 +8,8 @@
 
 namespace lvrd::gui {
 
-// From now on a lost connection to `display` is noted instead of ending the
-// process, as Xlib would do by itself.
+// From now on a lost connection to `display` is noted, and a failed request
+// survived, instead of ending the process as Xlib would do by itself.
 void WatchDisplay(Display* display);
 
 // True once the connection is gone.

@@ -4,6 +4,7 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
 
@@ -16,9 +17,28 @@ const char kMinchoName[] = " IPAMincho";
 constexpr Fl_Font kGothic = FL_FREE_FONT;
 constexpr Fl_Font kMincho = FL_FREE_FONT + 1;
 
+// IPAMincho's hair-thin strokes, smoothed at the sizes dialogs use, come out
+// grey, and dense kanji such as 続行 then look disabled. Fitted to the pixel
+// grid and drawn without smoothing, as a bitmap face draws there, they are
+// black. Larger sizes have strokes thick enough to smooth.
+const char kCrispSmallMincho[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <match target="font">
+    <test name="family"><string>IPAMincho</string></test>
+    <test name="pixelsize" compare="less"><double>22</double></test>
+    <edit name="antialias" mode="assign"><bool>false</bool></edit>
+    <edit name="hinting" mode="assign"><bool>true</bool></edit>
+    <edit name="autohint" mode="assign"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>hintfull</const></edit>
+  </match>
+</fontconfig>
+)";
+
 }  // namespace
 
 void RegisterJapaneseFonts() {
+  FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kCrispSmallMincho), FcFalse);
   Fl::set_font(kGothic, kGothicName);
   Fl::set_font(kMincho, kMinchoName);
 }

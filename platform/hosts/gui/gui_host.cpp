@@ -30,8 +30,10 @@ GuiDialogView* ViewOf(const DialogWindow& window) {
 }
 
 // Dialog keys reach the dialog before the focused control, which would take
-// Tab, Enter or Esc for itself; menus keep their own keys.
+// Tab, Enter or Esc for itself; menus keep their own keys. A console's close
+// keys reach it beside a modal dialog.
 int DispatchEvent(int event, Fl_Window* window) {
+  if (!Fl::grab() && HandleConsoleEvent(event, window)) return 1;
   if (event == FL_KEYBOARD && !Fl::grab()) {
     auto* view = dynamic_cast<GuiDialogView*>(window);
     if (view && (!Fl::modal() || Fl::modal() == view) && view->HandleDialogKey()) return 1;

@@ -9,9 +9,10 @@
 // manager hands it out, minimise and restore, SC_MOVE by the arrow keys,
 // Japanese input through the user's input method (gui_input_method.h), the
 // window manager's properties (gui_desktop.h), a console for a running
-// command (gui_console.h), a lost display ending the run with status 2 once
-// any running command has ended, the dialogs on the accessibility bus when
-// a screen reader asks (gui_accessibility.h).
+// command (gui_console.h), failed X requests survived and a lost display
+// ending the run with status 2 once any running command has ended
+// (gui_display.h), the dialogs on the accessibility bus when a screen reader
+// asks (gui_accessibility.h).
 // Does not implement: SC_SIZE and SC_MAXIMIZE (a modal frame has neither),
 // several screens (centres on the first), help beyond handing F1 over.
 #pragma once

@@ -1,4 +1,5 @@
-// Creates the gui host from its module, found next to the program.
+// Creates the gui host from its module: next to the program on the media,
+// in ../lib/lvrd_install when installed in bin/ of a prefix.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -33,12 +34,19 @@ std::unique_ptr<Host> CreateGuiHost(HostStartError& error) {
   static void* module = nullptr;
   static std::string load_error;
   if (!module && load_error.empty()) {
-    std::string path = ProgramDirectory() + "/" + kGuiModuleName;
-    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-      const char* reason = dlerror();
-      load_error = reason ? reason : path;
+    std::string directory = ProgramDirectory();
+    for (const std::string& path : {directory + "/" + kGuiModuleName,
+                                    directory + "/../lib/lvrd_install/" + kGuiModuleName}) {
+      if (access(path.c_str(), F_OK) != 0) continue;
+      // The first one there is the one: if it fails to load, that is the error.
+      module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) {
+        const char* reason = dlerror();
+        load_error = reason ? reason : path;
+      }
+      break;
     }
+    if (!module && load_error.empty()) load_error = directory + "/" + kGuiModuleName + ": not found";
   }
   auto entry = module ? reinterpret_cast<GuiModuleEntry>(dlsym(module, kGuiModuleEntry)) : nullptr;
   if (!entry) {
