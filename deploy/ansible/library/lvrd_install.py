@@ -247,6 +247,8 @@ class Host:
             free = free_bytes(self.target)
             if free is not None and free < REQUIRED_BYTES:
                 cause = "disk_space"
+            elif not os.access(os.path.dirname(self.target), os.W_OK):
+                cause = "directory_not_made"
         facts["left"] = left["dir"] if left else None
         return dict(facts, outlook="would_stop" if cause else "would_install", outlook_cause=cause)
 
