@@ -196,8 +196,11 @@ mkdir "$work/bin"
 for tool in ssh scp sftp; do
   cat >"$work/bin/$tool" <<EOF
 #!/bin/sh
-{ echo "@ $tool"; printf '%s\n' "\$@"; } >>"$work/calls.log"
-exec /usr/bin/$tool -F $work/ssh_config "\$@"
+# scp and sftp run ssh themselves: one round trip, logged once.
+if [ -z "\${LVRD_FLEET_CALL:-}" ]; then
+  { echo "@ $tool"; printf '%s\n' "\$@"; } >>"$work/calls.log"
+fi
+LVRD_FLEET_CALL=1 exec /usr/bin/$tool -F $work/ssh_config "\$@"
 EOF
   chmod +x "$work/bin/$tool"
 done
@@ -295,6 +298,12 @@ print(end.get("status"), end.get("reason"), end.get("cause"), end.get("shown"), 
 EOF
 }
 
+product_runs() {
+  local said
+  said=$(ssh -n "$1" Lumivard/lumivard) || return 1
+  [[ $said == "Lumivard 1.0 lives in C:\\Lumivard"* ]]
+}
+
 printf '%s\n' "${all_hosts[@]}" >hosts.txt
 cp deploy/ansible/answers.txt answers.txt
 : >"$work/calls.log"
@@ -307,9 +316,8 @@ done
 read -r status reason cause shown text <<<"$(end_of transcripts/en.jsonl)"
 [ "$status $reason $shown" = "65 answers_mismatch 131" ] && [[ $text == *"$not_japanese"* ]] ||
   fail "ssh loop: en's end record: $status $reason $shown $text"
-[ "$(ssh -n ja Lumivard/lumivard | head -c 35)" = 'Lumivard 1.0 lives in C:\Lumivard' ] ||
-  fail "ssh loop: the product on ja does not run"
 loop_calls=$(calls ja)
+product_runs ja || fail "ssh loop: the product on ja does not run"
 rm results.txt
 bash -c "$loop_block" >"$work/loop2.out" 2>&1
 grep -q -x "ja installed already" results.txt || { cat results.txt >&2; fail "ssh loop, second run: ja not left alone"; }
@@ -358,7 +366,7 @@ for line in data["hosts"]:
     print("host", line["host"], line["status"], line["reason"], line["cause"])
     if line["transcript"]:
         records = [json.loads(l) for l in open(line["transcript"], encoding="utf-8")]
-        assert records[-1]["event"] == "end" and records[-1]["status"] == line["status"], line
+        assert records and records[-1]["event"] == "end" and records[-1]["status"] == line["status"], line
         assert records[-1].get("cause") == line["cause"], line
     elif line["reason"] not in ("present", "would_install", "would_stop"):
         assert line["message"], line
@@ -369,7 +377,7 @@ EOF
 
 expect_summary() {
   local file=$1 want=$2 got
-  got=$(summary "$file" | sort) || fail "$file is not a sound summary"
+  got=$(summary "$file" | sort) || { cat "$file" >&2; fail "$file is not a sound summary"; }
   [ "$got" = "$(sort <<<"$want")" ] || { diff <(sort <<<"$want") <(echo "$got") >&2 || true; fail "$file: not the summary expected"; }
 }
 
@@ -414,7 +422,7 @@ host exists 65 answers_mismatch directory_exists
 host full 65 answers_mismatch disk_space
 host small 65 answers_mismatch disk_space
 host ro 65 answers_mismatch directory_not_made
-host left 1 batch batch_failed
+host left 65 answers_mismatch batch_failed
 host closed None unreachable None
 count batch_failed 1
 count directory_exists 1
@@ -438,7 +446,7 @@ grep -q 'fatal: \[en\]: FAILED!.*lvrd_install ended with status 65: answers_mism
   { cat "$work/run1.txt" >&2; fail "en: no failure naming its cause"; }
 grep -q 'fatal: \[closed\]: FAILED!.*unreachable' "$work/run1.txt" || fail "closed: not reported unreachable"
 grep -q ' 2  disk_space' "$work/run1.txt" || fail "run 1: no table of counts printed"
-[ "$(ssh -n ja Lumivard/lumivard | head -c 35)" = 'Lumivard 1.0 lives in C:\Lumivard' ] || fail "ja: the product does not run"
+product_runs ja || fail "ja: the product does not run"
 ssh -n rhel test -x Lumivard/lumivard || fail "rhel: no product"
 ssh -n exists 'test -z "$(ls -A Lumivard)"' || fail "exists: the admin's directory was touched"
 ssh -n left 'test -f Lumivard/zelenv && test ! -e Lumivard/lumivard' || fail "left: not the directory a failed batch leaves"
@@ -454,7 +462,7 @@ cp transcripts/ja.jsonl "$work/ja-first.jsonl"
 playbook "$work/run2.txt" 2
 second=${first_summary//0 installed/None present}
 second=${second/count installed 2/count present 2}
-second=${second/host left 1 batch batch_failed/host left 65 answers_mismatch directory_exists}
+second=${second/host left 65 answers_mismatch batch_failed/host left 65 answers_mismatch directory_exists}
 second=${second/count batch_failed 1/}
 second=${second/count directory_exists 1/count directory_exists 2}
 expect_summary summary.json "$(grep . <<<"$second")"

@@ -91,12 +91,12 @@ def main():
     check = params["check"]
     lines = [outcome(host, check) for host in params["hosts"]]
     try:
-        os.makedirs(params["transcripts"], exist_ok=True)
         os.makedirs(os.path.dirname(params["summary"]) or ".", exist_ok=True)
         for line in lines:
             text = line.pop("transcript_text", None)
             if text is None:
                 continue
+            os.makedirs(params["transcripts"], exist_ok=True)
             path = os.path.join(params["transcripts"], line["host"] + ".jsonl")
             write_atomically(path, text)
             line["transcript"] = path
