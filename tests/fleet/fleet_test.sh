@@ -442,6 +442,7 @@ for host in "${all_hosts[@]}"; do
   [ "$(calls "$host")" -le 12 ] || fail "$host: $(calls "$host") ssh round trips on a fresh host"
 done
 [ "$(calls db1)" = 0 ] || fail "db1 of another group was contacted"
+fresh_calls=$(calls ja)
 grep -q 'fatal: \[en\]: FAILED!.*lvrd_install ended with status 65: answers_mismatch, cause not_japanese' "$work/run1.txt" ||
   { cat "$work/run1.txt" >&2; fail "en: no failure naming its cause"; }
 grep -q 'fatal: \[closed\]: FAILED!.*unreachable' "$work/run1.txt" || fail "closed: not reported unreachable"
@@ -450,7 +451,7 @@ product_runs ja || fail "ja: the product does not run"
 ssh -n rhel test -x Lumivard/lumivard || fail "rhel: no product"
 ssh -n exists 'test -z "$(ls -A Lumivard)"' || fail "exists: the admin's directory was touched"
 ssh -n left 'test -f Lumivard/zelenv && test ! -e Lumivard/lumivard' || fail "left: not the directory a failed batch leaves"
-fresh_calls=$(calls ja)
+
 ratio=$(python3 -c "print(f'{$playbook_ns / $loop_ns:.2f}')")
 echo "playbook: first run $((playbook_ns / 1000000)) ms, ssh loop $((loop_ns / 1000000)) ms, ${ratio}x;" \
   "round trips on a fresh host: playbook $fresh_calls, loop $loop_calls"
