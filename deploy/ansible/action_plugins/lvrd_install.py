@@ -5,11 +5,20 @@
 # not need it.
 
 import base64
+import importlib.util
 import os
+import shlex
 import tempfile
 
 from ansible.errors import AnsibleActionFail, AnsibleConnectionFailure
 from ansible.plugins.action import ActionBase
+
+# The module's reading of the answer file and the drive map, shared.
+_spec = importlib.util.spec_from_file_location(
+    "lvrd_install_module", os.path.join(os.path.dirname(__file__), "..", "library", "lvrd_install.py"))
+host_side = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(host_side)
+HOME = "\0home"
 
 HOST_ARGS = ("dir", "drives", "system_dir", "locale_files", "remove_left", "timeout")
 
@@ -118,10 +127,16 @@ class ActionModule(ActionBase):
         answers = read(args["answers_file"], "answer file").decode("utf-8", errors="replace")
         host_args = {key: args[key] for key in HOST_ARGS if key in args}
         host_args["answers"] = answers
-        look = self._execute_module("lvrd_install", module_args=host_args, task_vars=task_vars)
-        if look.get("failed") or look.get("unreachable") or self._play_context.check_mode:
-            return look
-        if look.get("outlook") not in ("would_install", "would_stop"):
-            return look
+        if self._play_context.check_mode:
+            return self._execute_module("lvrd_install", module_args=host_args, task_vars=task_vars)
+        # Installed hosts cost one plain command, without Python.
+        product = host_side.product_path(answers, args.get("drives") or {}, HOME)
+        if product:
+            quoted = ('"$HOME"' + shlex.quote(product[len(HOME):]) if product.startswith(HOME)
+                      else shlex.quote(product))
+            if self._low_level_execute_command("test -f " + quoted)["rc"] == 0:
+                return {"outlook": "present", "product": product.replace(HOME, "~", 1)}
+        # The module looks again before it installs, and stops where the
+        # product is there or another run holds the transcript.
         media = base64.b64encode(read(args["media_file"], "media archive")).decode("ascii")
         return self._execute_module("lvrd_install", module_args=dict(host_args, media=media), task_vars=task_vars)

@@ -36,15 +36,18 @@ def home_directory():
     return home if home else pwd.getpwuid(os.getuid()).pw_dir
 
 
-def expand(path):
+def expand(path, home=None):
     if path == "~" or path.startswith("~/"):
-        return home_directory() + path[1:]
+        return (home or home_directory()) + path[1:]
     return path
 
 
-def drive_map(drives):
-    """Letter -> (directory, type or None), as the installer reads LVRD_DRIVE_*."""
-    mapped = {"C": (home_directory(), None), "Z": ("/", None)}
+def drive_map(drives, home=None):
+    """Letter -> (directory, type or None), as the installer reads LVRD_DRIVE_*.
+
+    home stands for the home directory where it is not this process's own."""
+    home = home or home_directory()
+    mapped = {"C": (home, None), "Z": ("/", None)}
     for letter, value in drives.items():
         letter = str(letter).upper()
         value = "" if value is None else str(value)
@@ -53,9 +56,9 @@ def drive_map(drives):
             continue
         directory, _, kind = value.rpartition(":")
         if directory and kind in DRIVE_TYPES:
-            mapped[letter] = (expand(directory), kind)
+            mapped[letter] = (expand(directory, home), kind)
         else:
-            mapped[letter] = (expand(value), None)
+            mapped[letter] = (expand(value, home), None)
     return mapped
 
 
@@ -95,6 +98,12 @@ def linux_path(path, mapped):
         parts.append(part)
     root = mapped[letter][0].rstrip("/")
     return root + "/" + "/".join(parts) if parts else (root or "/")
+
+
+def product_path(answers, drives, home=None):
+    """Where the answer file puts the product, or None where it names nothing."""
+    target = linux_path(answered_path(answers), drive_map(drives, home))
+    return target + "/" + PRODUCT_FILE if target else None
 
 
 def configured_locale(files):
