@@ -16,13 +16,14 @@ build_packages=(build-essential cmake ninja-build pkg-config
   libfltk1.3-dev libx11-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
   libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev fonts-ipafont)
 # openssh-server and ansible: the fleet test runs its own sshd hosts on
-# loopback. Where services may start, the package also starts the system's
+# loopback; ansible-lint checks the playbook against its production profile.
+# Where services may start, the package also starts the system's
 # sshd; the test neither needs nor touches that one. openbox, fcitx5 and
 # fcitx5-anthy: the gui tests' desktop, a window manager and a Japanese
 # input method started on their own display. zlib1g-dev: the icon test
 # decodes the shipped PNG files.
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
-  openssh-server ansible python3-pyte strace locales dialog openbox fcitx5 fcitx5-anthy)
+  openssh-server ansible ansible-lint python3-pyte strace locales dialog openbox fcitx5 fcitx5-anthy)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")

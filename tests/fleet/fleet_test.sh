@@ -21,7 +21,7 @@ build=$2
 
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root: it adds local users and starts sshd"
-for tool in ansible-playbook /usr/sbin/sshd ssh scp sftp ssh-keygen useradd userdel unshare flock timeout cpack python3; do
+for tool in ansible-playbook /usr/bin/time /usr/sbin/sshd ssh scp sftp ssh-keygen useradd userdel unshare flock timeout cpack python3; do
   command -v "$tool" >/dev/null || skip "$tool is missing (openssh-server, ansible)"
 done
 [ -f /etc/default/locale ] || skip "no /etc/default/locale to give each host its own"
@@ -308,7 +308,7 @@ printf '%s\n' "${all_hosts[@]}" >hosts.txt
 cp deploy/ansible/answers.txt answers.txt
 : >"$work/calls.log"
 started=$(date +%s%N)
-bash -c "$loop_block" >"$work/loop1.out" 2>&1
+/usr/bin/time -f '%e %U %S' -o "$work/loop1.time" bash -c "$loop_block" >"$work/loop1.out" 2>&1 || true
 loop_ns=$(( $(date +%s%N) - started ))
 for want in "ja 0" "rhel 0" "en 65" "exists 65" "closed media not copied"; do
   grep -q -x "$want" results.txt || { cat results.txt "$work/loop1.out" >&2; fail "ssh loop: no '$want' in results.txt"; }
@@ -352,7 +352,7 @@ playbook() {
   local out=$1 want=$2 status=0
   shift 2
   : >"$work/calls.log"
-  bash -c "$playbook_block $*" >"$out" 2>&1 || status=$?
+  /usr/bin/time -f '%e %U %S' -o "$out.time" bash -c "$playbook_block $*" >"$out" 2>&1 || status=$?
   [ "$status" -eq "$want" ] || { cat "$out" >&2; fail "ansible-playbook $* exited $status, not $want"; }
 }
 
@@ -453,8 +453,10 @@ ssh -n exists 'test -z "$(ls -A Lumivard)"' || fail "exists: the admin's directo
 ssh -n left 'test -f Lumivard/zelenv && test ! -e Lumivard/lumivard' || fail "left: not the directory a failed batch leaves"
 
 ratio=$(python3 -c "print(f'{$playbook_ns / $loop_ns:.2f}')")
+cpu() { awk -v n=${#all_hosts[@]} '{ printf "%.2f s", ($2 + $3) / n }' "$1"; }
 echo "playbook: first run $((playbook_ns / 1000000)) ms, ssh loop $((loop_ns / 1000000)) ms, ${ratio}x;" \
-  "round trips on a fresh host: playbook $fresh_calls, loop $loop_calls"
+  "round trips on a fresh host: playbook $fresh_calls, loop $loop_calls;" \
+  "controller CPU a host: playbook $(cpu "$work/run1.txt.time"), loop $(cpu "$work/loop1.time")"
 python3 -c "import sys; sys.exit(0 if $playbook_ns <= 1.5 * $loop_ns else 1)" ||
   fail "the playbook took ${ratio}x the ssh loop"
 cp transcripts/ja.jsonl "$work/ja-first.jsonl"
