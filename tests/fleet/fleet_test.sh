@@ -64,8 +64,14 @@ cleanup() {
   for host in "${hosts[@]}"; do
     local u=${user[$host]}
     if [ "$(getent passwd "$u" | cut -d: -f5)" = "$marker" ]; then
-      pkill -KILL -u "$u" 2>/dev/null || true
-      userdel -r "$u" 2>/dev/null || true
+      # The server side of the last connection may take a moment to end.
+      for _ in $(seq 50); do pgrep -u "$u" >/dev/null || break; sleep 0.1; done
+      if pgrep -u "$u" >/dev/null; then
+        echo "FAIL: $u still runs: $(pgrep -a -u "$u" | tr '\n' ' ')" >&2
+        [ "$status" -ne 0 ] || status=1
+      else
+        userdel -r "$u" 2>/dev/null || echo "FAIL: cannot remove the user $u" >&2
+      fi
     fi
   done
   [ "$made_privsep" = yes ] && rmdir /run/sshd 2>/dev/null
@@ -453,7 +459,7 @@ ssh -n exists 'test -z "$(ls -A Lumivard)"' || fail "exists: the admin's directo
 ssh -n left 'test -f Lumivard/zelenv && test ! -e Lumivard/lumivard' || fail "left: not the directory a failed batch leaves"
 
 ratio=$(python3 -c "print(f'{$playbook_ns / $loop_ns:.2f}')")
-cpu() { awk -v n=${#all_hosts[@]} '{ printf "%.2f s", ($2 + $3) / n }' "$1"; }
+cpu() { tail -n1 "$1" | awk -v n=${#all_hosts[@]} '{ printf "%.2f s", ($2 + $3) / n }'; }
 echo "playbook: first run $((playbook_ns / 1000000)) ms, ssh loop $((loop_ns / 1000000)) ms, ${ratio}x;" \
   "round trips on a fresh host: playbook $fresh_calls, loop $loop_calls;" \
   "controller CPU a host: playbook $(cpu "$work/run1.txt.time"), loop $(cpu "$work/loop1.time")"
