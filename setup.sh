@@ -20,7 +20,8 @@ build_packages=(build-essential cmake ninja-build pkg-config
   libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev fonts-ipafont
   libatk1.0-dev libatk-bridge2.0-dev libxdamage-dev)
 # openssh-server and ansible: the fleet test runs its own sshd hosts on
-# loopback. Where services may start, the package also starts the system's
+# loopback; ansible-lint checks the playbook against its production profile.
+# Where services may start, the package also starts the system's
 # sshd; the test neither needs nor touches that one. openbox, fcitx5 and
 # fcitx5-anthy: the gui tests' desktop, a window manager and a Japanese
 # input method started on their own display. zlib1g-dev: the icon test
@@ -32,7 +33,7 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # and 12 roots. desktop-file-utils, gio (libglib2.0-bin) and dex: the
 # media's launcher is checked and started as desktops start it.
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
-  openssh-server ansible python3-pyte strace locales dialog whiptail openbox fcitx5 fcitx5-anthy
+  openssh-server ansible ansible-lint python3-pyte strace locales dialog whiptail openbox fcitx5 fcitx5-anthy
   python3-pyatspi at-spi2-core dbus espeak-ng debootstrap desktop-file-utils libglib2.0-bin dex)
 
 packages=("${build_packages[@]}")

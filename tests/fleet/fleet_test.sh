@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# The README's two fleet recipes, the Ansible playbook and the plain ssh loop,
-# run as written against three machines: sshd instances on 127.0.0.1, each
-# with its own user, home and /etc/default/locale (a bind mount in the sshd's
-# own mount namespace).
-#   host1  LANG="ja_JP.UTF-8"  installs
-#   host2  LANG=en_US.UTF-8    stops at the language caution
-#   host3  LANG=ja_JP.UTF-8    ~/Lumivard is already there
+# The README's fleet recipes, the plain ssh loop and the Ansible playbook,
+# run as written against machines that are sshd instances on 127.0.0.1, each
+# with its own user and its own mount namespace (locale file, home):
+#   ja      LANG="ja_JP.UTF-8" in /etc/default/locale        installs
+#   rhel    LANG=ja_JP.UTF-8 in /etc/locale.conf only         installs
+#   en      LANG=en_US.UTF-8                                   not_japanese
+#   exists  ~/Lumivard made by the admin                      directory_exists
+#   full    home a full tmpfs (drive C mapped as fixed)        disk_space
+#   small   home a 20 MiB tmpfs (drive C mapped as fixed)      disk_space
+#   ro      home mounted read-only                             directory_not_made
+#   left    system directory missing: the batch fails          batch_failed
+#   closed  a port nobody listens on                           unreachable
 # The controller forwards LC_ALL=C.UTF-8 to every host, as ssh does with
-# SendEnv: had it reached the installer, host1 would refuse too.
+# SendEnv: had it reached the installer, no host would count as Japanese.
+# Every ssh, scp and sftp the controller runs is logged, to count round trips.
 # Usage: fleet_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1
@@ -15,42 +21,59 @@ build=$2
 
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root: it adds local users and starts sshd"
-for tool in ansible-playbook /usr/sbin/sshd ssh scp sftp ssh-keygen useradd unshare flock timeout cpack python3; do
+for tool in ansible-playbook /usr/bin/time /usr/sbin/sshd ssh scp sftp ssh-keygen useradd userdel unshare flock timeout cpack python3; do
   command -v "$tool" >/dev/null || skip "$tool is missing (openssh-server, ansible)"
 done
 [ -f /etc/default/locale ] || skip "no /etc/default/locale to give each host its own"
-unshare -m true 2>/dev/null || skip "cannot make a mount namespace for each host's locale file"
+unshare -m true 2>/dev/null || skip "cannot make a mount namespace for each host"
 
 # The users are shared by every checkout on this machine: one run at a time.
 exec 9>/run/lock/lvrd-fleet-test.lock
 flock -w 600 9 || { echo "FAIL: another fleet test holds the lock" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/lvrd-fleet.XXXXXX)
-hosts=(host1 host2 host3)
-declare -A user=([host1]=lvrdfleet1 [host2]=lvrdfleet2 [host3]=lvrdfleet3)
-declare -A locale=([host1]='LANG="ja_JP.UTF-8"' [host2]='LANG=en_US.UTF-8' [host3]='LANG=ja_JP.UTF-8')
-declare -A home=()
-sshd_pids=()
+chmod 711 "$work"
+hosts=(ja rhel en exists full small ro left)
+all_hosts=("${hosts[@]}" closed)
+declare -A user=() home=() port=() sshd_pid=()
+i=0
+for host in "${hosts[@]}"; do i=$((i + 1)); user[$host]=lvrdfleet$i; done
+declare -A locale=([ja]='LANG="ja_JP.UTF-8"' [rhel]='LANG=ja_JP.UTF-8' [en]='LANG=en_US.UTF-8')
 made_privsep=no
 marker="lvrd_install fleet test"
 
-wipe_homes() {
-  local host
-  for host in "${!home[@]}"; do
-    find "${home[$host]}" -mindepth 1 -delete
-  done
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+stop_host() {
+  local pid=${sshd_pid[$1]:-}
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  sshd_pid[$1]=""
 }
 
 cleanup() {
-  local status=$? pid
-  for pid in "${sshd_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${sshd_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local status=$? host
+  for host in "${hosts[@]}"; do stop_host "$host"; done
   if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-    for log in "$work"/host*/sshd.log; do
+    for log in "$work"/*/sshd.log; do
       [ -f "$log" ] && { echo "--- $log"; tail -n 20 "$log"; }
     done >&2
   fi
-  wipe_homes 2>/dev/null || true
+  # The namespaces, and with them every mount, went with their sshd.
+  for host in "${hosts[@]}"; do
+    local u=${user[$host]}
+    if [ "$(getent passwd "$u" | cut -d: -f5)" = "$marker" ]; then
+      # The server side of the last connection may take a moment to end.
+      for _ in $(seq 50); do pgrep -u "$u" >/dev/null || break; sleep 0.1; done
+      if pgrep -u "$u" >/dev/null; then
+        echo "FAIL: $u still runs: $(pgrep -a -u "$u" | tr '\n' ' ')" >&2
+        [ "$status" -ne 0 ] || status=1
+      else
+        userdel -r "$u" 2>/dev/null || echo "FAIL: cannot remove the user $u" >&2
+      fi
+    fi
+  done
   [ "$made_privsep" = yes ] && rmdir /run/sshd 2>/dev/null
   rm -rf "$work"
   exit "$status"
@@ -58,20 +81,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 # --- the machines -----------------------------------------------------------
 
 ssh-keygen -q -t ed25519 -N '' -C "$marker" -f "$work/id_ed25519"
-
-# Each host gets the user's home as a new machine would have it.
-reset_host() {
-  local host=$1 u=${user[$1]} h=${home[$1]}
-  find "$h" -mindepth 1 -delete
-  install -d -o "$u" -g "$u" -m 700 "$h/.ssh"
-  install -o "$u" -g "$u" -m 600 "$work/id_ed25519.pub" "$h/.ssh/authorized_keys"
-  if [ "$host" = host3 ]; then install -d -o "$u" -g "$u" "$h/Lumivard"; fi
-}
+if [ ! -d /run/sshd ]; then mkdir -m 755 /run/sshd; made_privsep=yes; fi
 
 for host in "${hosts[@]}"; do
   u=${user[$host]}
@@ -82,38 +95,42 @@ for host in "${hosts[@]}"; do
   # A locked password ('!') locks the key login too when sshd runs without PAM.
   case "$(getent shadow "$u" | cut -d: -f2)" in '!'*) usermod -p '*' "$u" ;; esac
   home[$host]=$(getent passwd "$u" | cut -d: -f6)
-  reset_host "$host"
 done
-
-if [ ! -d /run/sshd ]; then mkdir -m 755 /run/sshd; made_privsep=yes; fi
 
 read -r -a ports <<<"$(python3 -c '
 import socket
-socks = [socket.socket() for _ in range(3)]
+socks = [socket.socket() for _ in range(9)]
 for s in socks: s.bind(("127.0.0.1", 0))
 print(*(s.getsockname()[1] for s in socks))')"
 
 : >"$work/known_hosts"
-{
-  echo "Host *"
-  echo "  IdentityFile $work/id_ed25519"
-  echo "  IdentitiesOnly yes"
-  echo "  UserKnownHostsFile $work/known_hosts"
-  echo "  StrictHostKeyChecking yes"
-  echo "  BatchMode yes"
-  # Debian's /etc/ssh/ssh_config does the same; -F leaves that file unread.
-  echo "  SendEnv LANG LC_*"
-} >"$work/ssh_config.common"
 : >"$work/ssh_config"
 i=0
+for host in "${all_hosts[@]}"; do
+  port[$host]=${ports[$i]}; i=$((i + 1))
+  printf 'Host %s\n  HostName 127.0.0.1\n  Port %s\n  User %s\n' \
+    "$host" "${port[$host]}" "${user[$host]:-nobody}" >>"$work/ssh_config"
+done
+cat >>"$work/ssh_config" <<EOF
+Host *
+  IdentityFile $work/id_ed25519
+  IdentitiesOnly yes
+  UserKnownHostsFile $work/known_hosts
+  StrictHostKeyChecking yes
+  BatchMode yes
+  ConnectTimeout 5
+  # Debian's /etc/ssh/ssh_config does the same; -F leaves that file unread.
+  SendEnv LANG LC_*
+EOF
+
 for host in "${hosts[@]}"; do
-  port=${ports[$i]}; i=$((i + 1))
   dir=$work/$host
   mkdir "$dir"
   ssh-keygen -q -t ed25519 -N '' -C "$host" -f "$dir/host_key"
-  printf '%s\n' "# the machine's configured locale" "${locale[$host]}" >"$dir/locale"
+  echo "[127.0.0.1]:${port[$host]} $(cut -d' ' -f1,2 "$dir/host_key.pub")" >>"$work/known_hosts"
+  printf '%s\n' "# the machine's configured locale" "${locale[$host]:-LANG=ja_JP.UTF-8}" >"$dir/locale"
   cat >"$dir/sshd_config" <<EOF
-ListenAddress 127.0.0.1:$port
+ListenAddress 127.0.0.1:${port[$host]}
 HostKey $dir/host_key
 PidFile none
 AllowUsers ${user[$host]}
@@ -122,29 +139,75 @@ PasswordAuthentication no
 KbdInteractiveAuthentication no
 UsePAM no
 AcceptEnv LANG LC_*
+MaxStartups 50
 Subsystem sftp internal-sftp
 EOF
-  echo "[127.0.0.1]:$port $(cut -d' ' -f1,2 "$dir/host_key.pub")" >>"$work/known_hosts"
-  printf 'Host %s\n  HostName 127.0.0.1\n  Port %s\n  User %s\n' "$host" "$port" "${user[$host]}" >>"$work/ssh_config"
+done
+# Transcripts of the full host go outside its home.
+install -d -o "${user[full]}" -m 755 "$work/full/state"
+
+# start_host HOST: a fresh machine: the home as a new user has it, its mounts
+# made in a mount namespace of its own, which ends with its sshd.
+start_host() {
+  local host=$1 u=${user[$1]} h=${home[$1]} dir=$work/$1 setup
+  find "$h" -mindepth 1 -delete
+  setup='mount --bind "$DIR/locale" /etc/default/locale'
+  case $host in
+    rhel)
+      mkdir -p "$dir/etc-upper" "$dir/etc-work"
+      rm -rf "${dir:?}/etc-upper/"* "${dir:?}/etc-work/"*
+      setup='mount -t overlay overlay -o "lowerdir=/etc,upperdir=$DIR/etc-upper,workdir=$DIR/etc-work" /etc &&
+             rm /etc/default/locale && cp "$DIR/locale" /etc/locale.conf' ;;
+    full) setup="$setup"' && mount -t tmpfs -o size=4m,mode=755 tmpfs "$H"' ;;
+    small) setup="$setup"' && mount -t tmpfs -o size=20m,mode=755 tmpfs "$H"' ;;
+  esac
+  setup="$setup"' &&
+    install -d -o "$U" -g "$U" -m 755 "$H" && install -d -o "$U" -g "$U" -m 700 "$H/.ssh" &&
+    install -o "$U" -g "$U" -m 600 "$KEY" "$H/.ssh/authorized_keys"'
+  case $host in
+    exists) setup="$setup"' && install -d -o "$U" -g "$U" "$H/Lumivard"' ;;
+    full) setup="$setup"' && { dd if=/dev/zero of="$H/filler" bs=64k 2>/dev/null || true; }' ;;
+    ro) setup="$setup"' && mount --bind "$H" "$H" && mount -o remount,bind,ro "$H"' ;;
+  esac
+  : >"$dir/sshd.log"
   # timeout ends the sshd even if this script is killed outright.
-  timeout 600 unshare -m sh -c 'mount --bind "$1" /etc/default/locale && exec /usr/sbin/sshd -D -f "$2" -E "$3"' \
-    sh "$dir/locale" "$dir/sshd_config" "$dir/sshd.log" &
-  sshd_pids+=($!)
-done
-cat "$work/ssh_config.common" >>"$work/ssh_config"
+  DIR=$dir H=$h U=$u KEY=$work/id_ed25519.pub timeout 900 unshare -m --propagation private \
+    sh -c "$setup"' && exec /usr/sbin/sshd -D -f "$DIR/sshd_config" -E "$DIR/sshd.log"' &
+  sshd_pid[$host]=$!
+}
 
-for host in "${hosts[@]}"; do
-  for _ in $(seq 100); do
-    grep -q 'Server listening' "$work/$host/sshd.log" 2>/dev/null && break
-    sleep 0.1
+wait_hosts() {
+  local host
+  for host in "${hosts[@]}"; do
+    for _ in $(seq 100); do
+      grep -q 'Server listening' "$work/$host/sshd.log" 2>/dev/null && break
+      sleep 0.1
+    done
+    grep -q 'Server listening' "$work/$host/sshd.log" || fail "sshd for $host did not start"
   done
-  grep -q 'Server listening' "$work/$host/sshd.log" || fail "sshd for $host did not start"
-done
+}
 
-# The controller: ssh, scp and sftp (ansible's too) read the hosts above.
+fresh_hosts() {
+  local host
+  for host in "${hosts[@]}"; do stop_host "$host"; done
+  for host in "${hosts[@]}"; do start_host "$host"; done
+  wait_hosts
+}
+
+fresh_hosts
+
+# The controller: ssh, scp and sftp (ansible's too) read the hosts above, and
+# each execution is logged with its arguments, one a line, for counting.
 mkdir "$work/bin"
 for tool in ssh scp sftp; do
-  printf '#!/bin/sh\nexec /usr/bin/%s -F %s "$@"\n' "$tool" "$work/ssh_config" >"$work/bin/$tool"
+  cat >"$work/bin/$tool" <<EOF
+#!/bin/sh
+# scp and sftp run ssh themselves: one round trip, logged once.
+if [ -z "\${LVRD_FLEET_CALL:-}" ]; then
+  { echo "@ $tool"; printf '%s\n' "\$@"; } >>"$work/calls.log"
+fi
+LVRD_FLEET_CALL=1 exec /usr/bin/$tool -F $work/ssh_config "\$@"
+EOF
   chmod +x "$work/bin/$tool"
 done
 export PATH="$work/bin:$PATH"
@@ -155,11 +218,19 @@ export ANSIBLE_HOME=$work/ansible-home ANSIBLE_LOCAL_TEMP=$work/ansible-tmp ANSI
 # One connection per task: no ssh master lingers after the run.
 export ANSIBLE_SSH_ARGS="-o ControlMaster=no" ANSIBLE_PIPELINING=True
 
-for host in "${hosts[@]}"; do
-  seen=$(ssh -n "$host" 'echo "$(id -un) $(sed -n "s/^LANG=//p" /etc/default/locale) $LC_ALL"')
+check_locale() {
+  local host=$1 file=$2 seen want
+  seen=$(ssh -n "$host" "echo \"\$(id -un) \$(sed -n 's/^LANG=//p' $file) \$LC_ALL\"; test ! -e /etc/default/locale || echo has-default")
   want="${user[$host]} $(sed -n 's/^LANG=//p' "$work/$host/locale") C.UTF-8"
+  [ "$host" = rhel ] || want="$want"$'\nhas-default'
   [ "$seen" = "$want" ] || fail "$host: user, locale file and forwarded LC_ALL are '$seen', not '$want'"
-done
+}
+check_locale ja /etc/default/locale
+check_locale en /etc/default/locale
+check_locale rhel /etc/locale.conf
+ssh -n ro 'touch x' 2>/dev/null && fail "ro: the home is writable"
+[ "$(ssh -n small 'df -k --output=size . | tail -n1')" -le 20480 ] || fail "small: the home is not 20 MiB"
+[ "$(ssh -n full 'df -k --output=avail . | tail -n1')" -le 64 ] || fail "full: the home is not full"
 
 # readme START: the README's command block whose first line starts so.
 readme() {
@@ -199,127 +270,232 @@ bash -c "$cpack_block" >"$work/cpack.log" 2>&1 ||
 [ -z "$(ls -A | grep -v -x -e build -e deploy)" ] ||
   fail "cpack left files beside build/: $(ls -A)"
 
-# --- checks -----------------------------------------------------------------
-
-# check_end HOST STATUS REASON [TEXT]: the fetched transcript's last line is
-# its end record, with that status and reason (and for 65 caution 131 saying TEXT).
-check_end() {
-  local host=$1 status=$2 reason=$3 text=${4:-}
-  local transcript=transcripts/$host.jsonl
-  [ -s "$transcript" ] || fail "$host: no transcript fetched"
-  python3 - "$transcript" "$status" "$reason" "$text" <<'EOF' || fail "$host: transcript end record"
-import json, sys
-path, status, reason, text = sys.argv[1:]
-lines = open(path, encoding="utf-8").read().splitlines()
-end = json.loads(lines[-1])
-ok = (end.get("event") == "end" and end.get("status") == int(status) and end.get("reason") == reason
-      and (not text or (end.get("shown") == 131 and text in end.get("text", ""))))
-if not ok:
-    print(f"{path}: last line {lines[-1]!r}; want status {status}, reason {reason}"
-          + (f", dialog 131 saying {text!r}" if text else ""), file=sys.stderr)
-sys.exit(0 if ok else 1)
+# calls HOST: how many ssh, scp and sftp executions named HOST since the log
+# was last cleared.
+calls() {
+  python3 - "$work/calls.log" "$1" <<'EOF'
+import sys
+path, host = sys.argv[1:]
+count, args = 0, None
+def named(args):
+    return any(a == host or a.startswith(host + ":") for a in args)
+for line in open(path, encoding="utf-8", errors="replace").read().split("\n") + ["@ end"]:
+    if line.startswith("@ "):
+        if args is not None and named(args):
+            count += 1
+        args = []
+    elif args is not None:
+        args.append(line)
+print(count)
 EOF
-}
-
-not_japanese=日本語環境が必要です
-exists=指定したディレクトリは存在します
-
-check_installed() {
-  local said
-  said=$(ssh -n host1 Lumivard/lumivard) || fail "host1: the installed product does not run"
-  case "$said" in
-    "Lumivard 1.0 lives in C:\\Lumivard"*) ;;
-    *) fail "host1: the installed product said: $said" ;;
-  esac
-  ssh -n host2 test ! -e Lumivard || fail "host2: something was installed"
-  ssh -n host3 'test -d Lumivard && test -z "$(ls -A Lumivard)"' || fail "host3: the existing directory was touched"
 }
 
 # --- the plain ssh loop -----------------------------------------------------
 
-printf '%s\n' "${hosts[@]}" >hosts.txt
-cp deploy/ansible/answers.txt answers.txt
-bash -c "$loop_block" >"$work/loop1.out" 2>&1
-[ "$(cat results.txt)" = "$(printf 'host1 0\nhost2 65\nhost3 65')" ] ||
-  { cat "$work/loop1.out" >&2; fail "ssh loop: results were: $(cat results.txt)"; }
-check_end host1 0 installed
-check_end host2 65 answers_mismatch "$not_japanese"
-check_end host3 65 answers_mismatch "$exists"
-check_installed
+not_japanese=日本語環境が必要です
+exists=指定したディレクトリは存在します
 
+# end_of FILE: status reason cause of the transcript's end record.
+end_of() {
+  python3 - "$1" <<'EOF'
+import json, sys
+end = json.loads(open(sys.argv[1], encoding="utf-8").read().splitlines()[-1])
+print(end.get("status"), end.get("reason"), end.get("cause"), end.get("shown"), end.get("text", ""))
+EOF
+}
+
+product_runs() {
+  local said
+  said=$(ssh -n "$1" Lumivard/lumivard) || return 1
+  [[ $said == "Lumivard 1.0 lives in C:\\Lumivard"* ]]
+}
+
+printf '%s\n' "${all_hosts[@]}" >hosts.txt
+cp deploy/ansible/answers.txt answers.txt
+: >"$work/calls.log"
+started=$(date +%s%N)
+/usr/bin/time -f '%e %U %S' -o "$work/loop1.time" bash -c "$loop_block" >"$work/loop1.out" 2>&1 || true
+loop_ns=$(( $(date +%s%N) - started ))
+for want in "ja 0" "rhel 0" "en 65" "exists 65" "closed media not copied"; do
+  grep -q -x "$want" results.txt || { cat results.txt "$work/loop1.out" >&2; fail "ssh loop: no '$want' in results.txt"; }
+done
+read -r status reason cause shown text <<<"$(end_of transcripts/en.jsonl)"
+[ "$status $reason $shown" = "65 answers_mismatch 131" ] && [[ $text == *"$not_japanese"* ]] ||
+  fail "ssh loop: en's end record: $status $reason $shown $text"
+loop_calls=$(calls ja)
+product_runs ja || fail "ssh loop: the product on ja does not run"
 rm results.txt
 bash -c "$loop_block" >"$work/loop2.out" 2>&1
-[ "$(cat results.txt)" = "$(printf 'host1 installed already\nhost2 65\nhost3 65')" ] ||
-  { cat "$work/loop2.out" >&2; fail "ssh loop, second run: results were: $(cat results.txt)"; }
-echo "ssh loop: ok"
+grep -q -x "ja installed already" results.txt || { cat results.txt >&2; fail "ssh loop, second run: ja not left alone"; }
+echo "ssh loop: ok ($((loop_ns / 1000000)) ms for ${#all_hosts[@]} hosts, $loop_calls round trips on a fresh host)"
 
 # --- the playbook -----------------------------------------------------------
 
 rm -rf results.txt hosts.txt transcripts answers.txt
-for host in "${hosts[@]}"; do reset_host "$host"; done
-printf '[lumivard]\n%s\n\n[lumivard:vars]\nansible_python_interpreter=/usr/bin/python3\n' \
-  "$(printf '%s\n' "${hosts[@]}")" >hosts.ini
+fresh_hosts
 
-# recap RUN HOST: "ok changed unreachable failed" from the play recap.
-recap() {
-  sed -n "s/^$2 *: ok=\([0-9]*\) *changed=\([0-9]*\) *unreachable=\([0-9]*\) *failed=\([0-9]*\).*/\1 \2 \3 \4/p" "$1"
+# The inventory: the group to install, and another group sharing a host
+# that must not be touched.
+write_inventory() {
+  {
+    echo "[lumivard]"
+    for host in "${all_hosts[@]}"; do
+      case $host in
+        full) echo "full lvrd_drives='{\"C\": \"~:fixed\"}' lvrd_dir=$work/full/state" ;;
+        small) echo "small lvrd_drives='{\"C\": \"~:fixed\"}'" ;;
+        left) echo "left $1" ;;
+        *) echo "$host" ;;
+      esac
+    done
+    printf '\n[databases]\nja\ndb1\n\n[all:vars]\nansible_python_interpreter=/usr/bin/python3\n'
+  } >hosts.ini
 }
-# failure RUN HOST: the message the run gave for the host's failure.
-failure() {
-  grep "^fatal: \[$2\]: FAILED!" "$1" || true
-}
+write_inventory 'lvrd_system_dir=Z:\no\such\directory'
 
+# playbook OUTPUT WANT [ARGS]: the README's commands, ARGS added to its
+# ansible-playbook line, exit status WANT.
 playbook() {
-  local run=$1 status=0
-  bash -c "$playbook_block" >"$run" 2>&1 || status=$?
-  # 2: some host failed; anything else is the playbook's own trouble.
-  [ "$status" -eq 2 ] || { cat "$run" >&2; fail "ansible-playbook exited $status"; }
+  local out=$1 want=$2 status=0
+  shift 2
+  : >"$work/calls.log"
+  /usr/bin/time -f '%e %U %S' -o "$out.time" bash -c "$playbook_block $*" >"$out" 2>&1 || status=$?
+  [ "$status" -eq "$want" ] || { cat "$out" >&2; fail "ansible-playbook $* exited $status, not $want"; }
 }
 
-check_failed() {
-  local run=$1 host=$2 text=$3 said
-  said=$(failure "$run" "$host")
-  case "$said" in
-    *"lvrd_install ended with status 65: answers_mismatch ("*"shown=131"*"$text"*) ;;
-    *) cat "$run" >&2; fail "$host: failure message is: ${said:-none}" ;;
-  esac
-  [ "$(recap "$run" "$host" | cut -d' ' -f3,4)" = "0 1" ] || fail "$host: recap $(recap "$run" "$host")"
+# summary FILE: "host status reason cause" a line, and "count key" for the
+# counts, sorted; checks the file's transcripts are this run's.
+summary() {
+  python3 - "$1" "$controller" <<'EOF'
+import json, os, sys
+data = json.load(open(sys.argv[1], encoding="utf-8"))
+for line in data["hosts"]:
+    print("host", line["host"], line["status"], line["reason"], line["cause"])
+    if line["transcript"]:
+        records = [json.loads(l) for l in open(line["transcript"], encoding="utf-8")]
+        assert records and records[-1]["event"] == "end" and records[-1]["status"] == line["status"], line
+        assert records[-1].get("cause") == line["cause"], line
+    elif line["reason"] not in ("present", "would_install", "would_stop"):
+        assert line["message"], line
+for key, count in sorted(data["counts"].items()):
+    print("count", key, count)
+EOF
 }
 
-started=$(date +%s)
-playbook "$work/run1.txt"
-read -r ok changed unreachable failed <<<"$(recap "$work/run1.txt" host1)" || true
-[ "${failed:-}" = 0 ] && [ "${unreachable:-}" = 0 ] && [ "${changed:-0}" -gt 0 ] ||
-  { cat "$work/run1.txt" >&2; fail "host1, first run: recap ok=$ok changed=$changed unreachable=$unreachable failed=$failed"; }
-check_failed "$work/run1.txt" host2 "$not_japanese"
-check_failed "$work/run1.txt" host3 "$exists"
-check_end host1 0 installed
-check_end host2 65 answers_mismatch "$not_japanese"
-check_end host3 65 answers_mismatch "$exists"
-check_installed
-cp transcripts/host1.jsonl "$work/host1-first.jsonl"
+expect_summary() {
+  local file=$1 want=$2 got
+  got=$(summary "$file" | sort) || { cat "$file" >&2; fail "$file is not a sound summary"; }
+  [ "$got" = "$(sort <<<"$want")" ] || { diff <(sort <<<"$want") <(echo "$got") >&2 || true; fail "$file: not the summary expected"; }
+}
 
-playbook "$work/run2.txt"
-read -r ok changed unreachable failed <<<"$(recap "$work/run2.txt" host1)" || true
-[ "${failed:-}" = 0 ] && [ "${unreachable:-}" = 0 ] && [ "${changed:-}" = 0 ] ||
-  { cat "$work/run2.txt" >&2; fail "host1, second run: recap ok=$ok changed=$changed unreachable=$unreachable failed=$failed"; }
-cmp -s transcripts/host1.jsonl "$work/host1-first.jsonl" || fail "host1, second run: its transcript changed"
-check_failed "$work/run2.txt" host2 "$not_japanese"
-check_failed "$work/run2.txt" host3 "$exists"
-check_installed
-echo "playbook: ok (two runs in $(( $(date +%s) - started )) s)"
-
-# --- nothing left running ---------------------------------------------------
-
-for pid in "${sshd_pids[@]}"; do kill "$pid"; done
-for pid in "${sshd_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-sshd_pids=()
-# The server side of the last connection may take a moment to wind down.
-for host in "${hosts[@]}"; do
-  for _ in $(seq 50); do
-    left=$(pgrep -a -u "${user[$host]}" || true)
-    [ -z "$left" ] && break
-    sleep 0.1
+nothing_installed() {
+  local host
+  for host in "${hosts[@]}"; do
+    ssh -n "$host" 'test ! -e lvrd-transcript.jsonl && { test ! -e Lumivard || test -z "$(ls -A Lumivard)"; }' ||
+      fail "$host: something was written"
   done
-  [ -z "$left" ] || fail "${user[$host]} still runs: $left"
+}
+
+# --check on fresh hosts: what would happen, nothing done, no failure.
+playbook "$work/check.txt" 0 --check
+expect_summary check.json "$(cat <<'EOF'
+host ja None would_install None
+host rhel None would_install None
+host en None would_stop not_japanese
+host exists None would_stop directory_exists
+host full None would_stop disk_space
+host small None would_stop disk_space
+host ro None would_stop directory_not_made
+host left None would_install None
+host closed None unreachable None
+count directory_exists 1
+count directory_not_made 1
+count disk_space 2
+count not_japanese 1
+count unreachable 1
+count would_install 3
+EOF
+)"
+[ ! -e summary.json ] && [ ! -e transcripts ] || fail "--check wrote a summary or transcripts"
+nothing_installed
+grep -q '"msg": \[' "$work/check.txt" && grep -q ' 3  would_install' "$work/check.txt" ||
+  { cat "$work/check.txt" >&2; fail "--check printed no counts"; }
+
+first_summary="$(cat <<'EOF'
+host ja 0 installed None
+host rhel 0 installed None
+host en 65 answers_mismatch not_japanese
+host exists 65 answers_mismatch directory_exists
+host full 65 answers_mismatch disk_space
+host small 65 answers_mismatch disk_space
+host ro 65 answers_mismatch directory_not_made
+host left 65 answers_mismatch batch_failed
+host closed None unreachable None
+count batch_failed 1
+count directory_exists 1
+count directory_not_made 1
+count disk_space 2
+count installed 2
+count not_japanese 1
+count unreachable 1
+EOF
+)"
+
+started=$(date +%s%N)
+playbook "$work/run1.txt" 2
+playbook_ns=$(( $(date +%s%N) - started ))
+expect_summary summary.json "$first_summary"
+for host in "${all_hosts[@]}"; do
+  [ "$(calls "$host")" -le 12 ] || fail "$host: $(calls "$host") ssh round trips on a fresh host"
 done
+[ "$(calls db1)" = 0 ] || fail "db1 of another group was contacted"
+fresh_calls=$(calls ja)
+grep -q 'fatal: \[en\]: FAILED!.*lvrd_install ended with status 65: answers_mismatch, cause not_japanese' "$work/run1.txt" ||
+  { cat "$work/run1.txt" >&2; fail "en: no failure naming its cause"; }
+grep -q 'fatal: \[closed\]: FAILED!.*unreachable' "$work/run1.txt" || fail "closed: not reported unreachable"
+grep -q ' 2  disk_space' "$work/run1.txt" || fail "run 1: no table of counts printed"
+product_runs ja || fail "ja: the product does not run"
+ssh -n rhel test -x Lumivard/lumivard || fail "rhel: no product"
+ssh -n exists 'test -z "$(ls -A Lumivard)"' || fail "exists: the admin's directory was touched"
+ssh -n left 'test -f Lumivard/zelenv && test ! -e Lumivard/lumivard' || fail "left: not the directory a failed batch leaves"
+
+ratio=$(python3 -c "print(f'{$playbook_ns / $loop_ns:.2f}')")
+cpu() { tail -n1 "$1" | awk -v n=${#all_hosts[@]} '{ printf "%.2f s", ($2 + $3) / n }'; }
+echo "playbook: first run $((playbook_ns / 1000000)) ms, ssh loop $((loop_ns / 1000000)) ms, ${ratio}x;" \
+  "round trips on a fresh host: playbook $fresh_calls, loop $loop_calls;" \
+  "controller CPU a host: playbook $(cpu "$work/run1.txt.time"), loop $(cpu "$work/loop1.time")"
+python3 -c "import sys; sys.exit(0 if $playbook_ns <= 1.5 * $loop_ns else 1)" ||
+  fail "the playbook took ${ratio}x the ssh loop"
+cp transcripts/ja.jsonl "$work/ja-first.jsonl"
+
+# The second run: the same for every host, nothing installed twice.
+playbook "$work/run2.txt" 2
+second=${first_summary//0 installed/None present}
+second=${second/count installed 2/count present 2}
+second=${second/host left 65 answers_mismatch batch_failed/host left 65 answers_mismatch directory_exists}
+second=${second/count batch_failed 1/}
+second=${second/count directory_exists 1/count directory_exists 2}
+expect_summary summary.json "$(grep . <<<"$second")"
+grep -q 'changed=0' <(grep '^ja ' "$work/run2.txt") || fail "ja, second run: changed"
+cmp -s transcripts/ja.jsonl "$work/ja-first.jsonl" || fail "ja, second run: its transcript changed"
+[ "$(calls ja)" -le 1 ] || fail "ja, second run: $(calls ja) round trips for an installed host"
+
+# The retry: the directory the failed batch left goes, the admin's stays;
+# only the hosts of this run are in the summary and the counts.
+write_inventory ""
+sed -i -e '/^\(ja\|rhel\|full\|small\|ro\|closed\)$/d' -e '/^\(full\|small\) /d' hosts.ini
+playbook "$work/run3.txt" 2 -e lvrd_remove_left=true
+expect_summary summary.json "$(cat <<'EOF'
+host en 65 answers_mismatch not_japanese
+host exists 65 answers_mismatch directory_exists
+host left 0 installed None
+count directory_exists 1
+count installed 1
+count not_japanese 1
+EOF
+)"
+python3 -c "import json,sys; sys.exit(0 if [h for h in json.load(open('summary.json'))['hosts']
+  if h['host'] == 'left'][0].get('removed') == sys.argv[1] else 1)" "${home[left]}/Lumivard" ||
+  fail "left: the summary does not say the left directory was removed"
+ssh -n left test -x Lumivard/lumivard || fail "left: no product after the retry"
+ssh -n exists 'test -d Lumivard && test -z "$(ls -A Lumivard)"' || fail "exists: the admin's directory was touched"
+echo "playbook: ok"
