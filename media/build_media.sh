@@ -21,7 +21,8 @@ root=$build/roots/bullseye-build
 echo "Debian 11 build root: $root"
 debian_root bullseye "$root" \
   g++ cmake ninja-build pkg-config libfltk1.3-dev libx11-dev libxft-dev libxrender-dev \
-  libxfixes-dev libxext-dev libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev
+  libxfixes-dev libxext-dev libxcursor-dev libxinerama-dev libfontconfig-dev libncurses-dev \
+  libatk1.0-dev libatk-bridge2.0-dev
 
 out=$build/media-build
 mkdir -p "$out" "$build/packages"

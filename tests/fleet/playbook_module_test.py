@@ -10,10 +10,10 @@ import tempfile
 import unittest
 
 source = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
-spec = importlib.util.spec_from_file_location(
+module_source = importlib.util.spec_from_file_location(
     "lvrd_install_module", os.path.join(source, "deploy", "ansible", "library", "lvrd_install.py"))
-module = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(module)
+module = importlib.util.module_from_spec(module_source)
+module_source.loader.exec_module(module)
 
 
 class Paths(unittest.TestCase):

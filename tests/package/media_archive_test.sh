@@ -20,6 +20,9 @@ for file in lvrd_install copy_lvrd autorun.sh lvrd_install.desktop product/lumiv
             icons/lvrd_install-32.png icons/lvrd_install-16.png; do
   [ -e "$media/$file" ] || fail "the archive lacks $file"
 done
+# Nothing of the build tree rides along on the medium.
+leftovers=$(tar -tzf "$archive" | grep -E 'CMakeFiles|cmake_install|CTestTestfile|Makefile|\.o$' || true)
+[ -z "$leftovers" ] || fail "the archive carries build files: $leftovers"
 grep -q '^Exec=.*lvrd_install' "$media/lvrd_install.desktop" || fail "desktop entry does not start the installer"
 ldd "$media/lvrd_install" | grep -qi fltk && fail "the installer needs FLTK at run time"
 # X11 is the gui module's business: the installer runs on servers without it.
