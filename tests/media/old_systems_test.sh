@@ -99,14 +99,8 @@ done
 root=$build/roots/bullseye-test
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v openbox >/dev/null ||
   skip "the window needs Xvfb, xdotool and openbox (the answers, console and tty runs passed)"
-for number in $(seq 140 199); do
-  [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
-done
-Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
-DISPLAY=":$number" openbox --sm-disable >/dev/null 2>&1 &
-desktop_pid=$!
+. "$source/tests/support/desktop.sh"
+start_desktop 140 199
 work=$(unpack "$root")
 binds=("/tmp/.X11-unix:/tmp/.X11-unix:ro")
 installer "$root" "$work" DISPLAY=":$number" LVRD_UI=gui -- ./lvrd_install >"$root$work/out.txt" 2>&1 &

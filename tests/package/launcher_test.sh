@@ -45,14 +45,8 @@ fi
 listing() { (cd "$1" && find . -printf '%p %s %T@\n' | sort); }
 before=$(listing "$work/plain/media")
 
-for number in $(seq 120 139); do
-  [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
-done
-Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
-DISPLAY=":$number" openbox --sm-disable >/dev/null 2>&1 &
-desktop_pid=$!
+. "$(dirname "$0")/../support/desktop.sh"
+start_desktop 120 139
 
 # The environment of a desktop session; the installer gets it through the
 # launcher.
