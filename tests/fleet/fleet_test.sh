@@ -474,8 +474,14 @@ echo "playbook: first run $((playbook_ns / 1000000)) ms ($((start_ns / 1000000))
   "ssh loop $((loop_ns / 1000000)) ms: ${ratio}x in all, ${host_ratio}x for the hosts;" \
   "round trips on a fresh host: playbook $fresh_calls, loop $loop_calls;" \
   "controller CPU a host: playbook $(cpu "$work/run1.txt.time"), loop $(cpu "$work/loop1.time")"
-python3 -c "import sys; sys.exit(0 if $playbook_ns - $start_ns <= 1.5 * $loop_ns else 1)" ||
-  fail "the playbook took ${host_ratio}x the ssh loop for the hosts (${ratio}x in all)"
+# Held to the goal only where the hosts run the installer users get: the
+# figures of a sanitizer build are reported, not judged.
+if grep -q '^LVRD_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "the playbook's time is not held to the goal in a sanitizer build"
+else
+  python3 -c "import sys; sys.exit(0 if $playbook_ns - $start_ns <= 1.5 * $loop_ns else 1)" ||
+    fail "the playbook took ${host_ratio}x the ssh loop for the hosts (${ratio}x in all)"
+fi
 cp transcripts/ja.jsonl "$work/ja-first.jsonl"
 
 # The second run: the same for every host, nothing installed twice.
