@@ -138,6 +138,54 @@ TEST_F(DesktopTest, JapaneseDirectoryThroughTheInputMethod) {
   EXPECT_EQ(gui.Read("batch-args"), "C:\\日本語\nZ:\\usr\\lib\n");
 }
 
+// The input method server restarts while the edit box has the focus: the
+// box, still focused, composes through the new server as through the old.
+TEST_F(DesktopTest, InputMethodComesBackToTheFocusedBox) {
+  std::string missing = InputMethodServer::Missing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  auto input_method = std::make_unique<InputMethodServer>(Display());
+  ASSERT_TRUE(input_method->Started()) << input_method->Log();
+
+  InstallerSession gui;
+  gui.Start(Display(), {{"XMODIFIERS", "@im=fcitx"}});
+  ASSERT_FALSE(gui.WaitForDialog(102).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+  ASSERT_FALSE(gui.WaitForDialog(105).empty()) << gui.Stderr();
+  gui.Keys({"Tab", "Tab"});
+  gui.Type("C:\\");
+  gui.Keys({"ctrl+space"});
+  gui.Type("nihongo");
+  gui.Keys({"space", "Return"});
+
+  input_method.reset();
+  input_method = std::make_unique<InputMethodServer>(Display());
+  ASSERT_TRUE(input_method->Started()) << input_method->Log();
+
+  // The new server is in Latin mode: once the program has found it, Ctrl+
+  // Space turns anthy on and a letter opens a pre-edit; until then the
+  // letter lands in the box as typed and is taken back.
+  bool composing = false;
+  for (int attempt = 0; attempt < 20 && !composing; ++attempt) {
+    gui.Keys({"ctrl+space"});
+    gui.Type("a");
+    for (int look = 0; look < 25 && !composing; ++look) {
+      composing = !gui.VisibleWindows("Fcitx5 Input Window").empty();
+      if (!composing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    gui.Keys({composing ? "Escape" : "BackSpace"});
+  }
+  ASSERT_TRUE(composing) << input_method->Log();
+  gui.Type("nihongo");
+  gui.Keys({"space", "Return"});
+  gui.Keys({"Return"});
+  ASSERT_FALSE(gui.WaitForDialog(132).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+  ASSERT_FALSE(gui.WaitForDialog(106).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+  EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
+  EXPECT_EQ(gui.RecordedAnswers(), "102 ok\n105 ok=C:\\日本語日本語\n132 ok\n106 ok\n");
+}
+
 // What a window manager does to the welcome dialog reaches the program as
 // the same answers the keys and the system menu give.
 TEST_F(DesktopTest, ManagerClosesMinimisesAndRestores) {
