@@ -3,16 +3,20 @@
 #include "platform/hosts/gui/gui_input_method.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <langinfo.h>
 
 #include <clocale>
 #include <cstring>
 
-// FLTK's own input context and the call that binds it to a window; not in its
-// public headers, but part of the static library this module links.
+// FLTK's own input context and the calls that bind it to a window and drop
+// it; not in its public headers, but part of the static library this module
+// links. FLTK keeps its input method to itself: the context leads to it.
 extern XIC fl_xim_ic;
 void fl_xim_activate(Window xid);
+void fl_xim_deactivate();
 
 namespace lvrd::gui {
 namespace {
@@ -22,6 +26,10 @@ namespace {
 constexpr char kNoInputMethod[] = "@im=lvrd-later";
 
 bool requested = false;
+// FLTK's context was made without a window, or for one that may be gone: it
+// must be made again for the window it serves.
+bool unbound = false;
+bool server_gone = false;
 
 void Quiet(const char*, ...) {}
 
@@ -50,6 +58,86 @@ bool IsUtf8Locale() {
   return codeset && std::strcmp(codeset, "UTF-8") == 0;
 }
 
+// FLTK opens an input method when the pointer enters one of its windows and
+// it has none yet; that is the one way in, so tell it the pointer did.
+void LetFltkOpen(Fl_Window& window) {
+  SavedEventState saved;
+  ::Window root = None, child = None;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(fl_display, fl_xid(&window), &root, &child, &root_x, &root_y, &x, &y, &mask);
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  XCrossingEvent& crossing = event.xcrossing;
+  crossing.type = EnterNotify;
+  crossing.display = fl_display;
+  crossing.window = fl_xid(&window);
+  crossing.root = RootWindow(fl_display, fl_screen);
+  crossing.time = fl_event_time;
+  crossing.x = x, crossing.y = y, crossing.x_root = root_x, crossing.y_root = root_y;
+  crossing.mode = NotifyNormal;
+  crossing.detail = NotifyAncestor;
+  crossing.same_screen = True;
+  crossing.state = mask;
+  fl_handle(event);
+  unbound = true;
+}
+
+void ServerDestroyed(XIM, XPointer, XPointer) { server_gone = true; }
+
+void Serve(Fl_Window& window) {
+  if (!fl_xim_ic) LetFltkOpen(window);
+  if (!fl_xim_ic) return;
+  if (unbound) {
+    fl_xim_deactivate();
+    unbound = false;
+  }
+  fl_xim_activate(fl_xid(&window));
+  if (!fl_xim_ic) return;
+  XSetICFocus(fl_xim_ic);
+  static XIMCallback destroyed = {nullptr, ServerDestroyed};
+  XSetIMValues(XIMOfIC(fl_xim_ic), XNDestroyCallback, &destroyed, nullptr);
+}
+
+// The window whose edit box has the focus, if one has.
+Fl_Window* FocusedEditWindow() {
+  auto* edit = dynamic_cast<Fl_Input_*>(Fl::focus());
+  if (!edit || edit->readonly()) return nullptr;
+  Fl_Window* window = edit->top_window();
+  return window && window->shown() ? window : nullptr;
+}
+
+void ServeFocusedBox(void*) {
+  if (Fl_Window* window = FocusedEditWindow()) Serve(*window);
+}
+
+// Called from inside Xlib's event filter: the work waits for the loop.
+void ServerStarted(Display*, XPointer, XPointer) { Fl::add_timeout(0.0, ServeFocusedBox); }
+
+// Sees every X event before FLTK does.
+int WatchInputMethod(void* xevent, void*) {
+  XEvent& event = *static_cast<XEvent*>(xevent);
+  // FLTK passes events to Xlib's filters only while it has a context; Xlib
+  // learns from the root window that a server started, and calls back.
+  if (!fl_xim_ic) return XFilterEvent(&event, None) ? 1 : 0;
+  if (event.type != DestroyNotify || fl_find(event.xany.window)) return 0;
+  // FLTK takes any foreign window's end for a sign its server may be gone and
+  // checks by opening another: a server already restarted would pass, and
+  // FLTK keep a context Xlib has freed. Xlib sees it first here.
+  server_gone = false;
+  XFilterEvent(&event, None);
+  if (!server_gone) return 0;
+  server_gone = false;
+  // With no server to find, FLTK drops what it had, then looks once for the
+  // user's own.
+  XSetLocaleModifiers(kNoInputMethod);
+  fl_handle(event);
+  XSetLocaleModifiers("");
+  unbound = true;
+  Fl::add_timeout(0.0, ServeFocusedBox);
+  return 1;
+}
+
 }  // namespace
 
 std::string PrepareInputLocale() {
@@ -72,37 +160,15 @@ void OpenDisplayWithoutInputMethod(Display* display) {
 }
 
 void OpenInputMethod(Fl_Window& window) {
-  if (requested || !fl_display || !window.shown()) return;
-  requested = true;
-  // The user's modifiers: XMODIFIERS names their input method server.
-  XSetLocaleModifiers("");
-  if (!fl_xim_ic) {
-    // FLTK opens an input method when the pointer enters one of its windows
-    // and it has none yet; that is the one way in, so tell it the pointer did.
-    SavedEventState saved;
-    ::Window root = None, child = None;
-    int root_x = 0, root_y = 0, x = 0, y = 0;
-    unsigned int mask = 0;
-    XQueryPointer(fl_display, fl_xid(&window), &root, &child, &root_x, &root_y, &x, &y, &mask);
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    XCrossingEvent& crossing = event.xcrossing;
-    crossing.type = EnterNotify;
-    crossing.display = fl_display;
-    crossing.window = fl_xid(&window);
-    crossing.root = RootWindow(fl_display, fl_screen);
-    crossing.time = fl_event_time;
-    crossing.x = x, crossing.y = y, crossing.x_root = root_x, crossing.y_root = root_y;
-    crossing.mode = NotifyNormal;
-    crossing.detail = NotifyAncestor;
-    crossing.same_screen = True;
-    crossing.state = mask;
-    fl_handle(event);
+  if (!fl_display || !window.shown()) return;
+  if (!requested) {
+    requested = true;
+    // The user's modifiers: XMODIFIERS names their input method server.
+    XSetLocaleModifiers("");
+    Fl::add_system_handler(WatchInputMethod, nullptr);
+    XRegisterIMInstantiateCallback(fl_display, nullptr, nullptr, nullptr, ServerStarted, nullptr);
   }
-  if (fl_xim_ic) {
-    fl_xim_activate(fl_xid(&window));
-    XSetICFocus(fl_xim_ic);
-  }
+  Serve(window);
 }
 
 }  // namespace lvrd::gui
