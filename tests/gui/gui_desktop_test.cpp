@@ -55,6 +55,18 @@ bool WaitForState(const InstallerSession& session, const std::string& window, co
   return false;
 }
 
+// Converts what is composed in the directory box and commits it, presses OK,
+// and goes through the install to its end.
+void ConvertOkAndFinish(InstallerSession& gui) {
+  gui.Keys({"space", "Return"});
+  gui.Keys({"Return"});
+  ASSERT_FALSE(gui.WaitForDialog(132).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+  ASSERT_FALSE(gui.WaitForDialog(106).empty()) << gui.Stderr();
+  gui.Keys({"Return"});
+  EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
+}
+
 class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -120,13 +132,7 @@ TEST_F(DesktopTest, JapaneseDirectoryThroughTheInputMethod) {
   EXPECT_TRUE(pre_edit_at_box) << "pre-edit window at " << where;
   gui.Screenshot("root", lvrd::guitest::ScreenshotPath("105_pre_edit"));
 
-  gui.Keys({"space", "Return"});
-  gui.Keys({"Return"});
-  ASSERT_FALSE(gui.WaitForDialog(132).empty()) << gui.Stderr();
-  gui.Keys({"Return"});
-  ASSERT_FALSE(gui.WaitForDialog(106).empty()) << gui.Stderr();
-  gui.Keys({"Return"});
-  EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
+  ConvertOkAndFinish(gui);
 
   EXPECT_EQ(gui.RecordedAnswers(), "102 ok\n105 ok=C:\\日本語\n132 ok\n106 ok\n");
   EXPECT_TRUE(Contains(gui.Transcript(),
@@ -138,52 +144,62 @@ TEST_F(DesktopTest, JapaneseDirectoryThroughTheInputMethod) {
   EXPECT_EQ(gui.Read("batch-args"), "C:\\日本語\nZ:\\usr\\lib\n");
 }
 
-// The input method server restarts while the edit box has the focus: the
-// box, still focused, composes through the new server as through the old.
-TEST_F(DesktopTest, InputMethodComesBackToTheFocusedBox) {
+// The input method server restarts, or first starts, while the edit box has
+// the focus: the box, still focused, composes through it.
+TEST_F(DesktopTest, InputMethodComesToTheFocusedBox) {
   std::string missing = InputMethodServer::Missing();
   if (!missing.empty()) GTEST_SKIP() << missing;
-  auto input_method = std::make_unique<InputMethodServer>(Display());
-  ASSERT_TRUE(input_method->Started()) << input_method->Log();
-
-  InstallerSession gui;
-  gui.Start(Display(), {{"XMODIFIERS", "@im=fcitx"}});
-  ASSERT_FALSE(gui.WaitForDialog(102).empty()) << gui.Stderr();
-  gui.Keys({"Return"});
-  ASSERT_FALSE(gui.WaitForDialog(105).empty()) << gui.Stderr();
-  gui.Keys({"Tab", "Tab"});
-  gui.Type("C:\\");
-  gui.Keys({"ctrl+space"});
-  gui.Type("nihongo");
-  gui.Keys({"space", "Return"});
-
-  input_method.reset();
-  input_method = std::make_unique<InputMethodServer>(Display());
-  ASSERT_TRUE(input_method->Started()) << input_method->Log();
-
-  // The new server is in Latin mode: once the program has found it, Ctrl+
-  // Space turns anthy on and a letter opens a pre-edit; until then the
-  // letter lands in the box as typed and is taken back.
-  bool composing = false;
-  for (int attempt = 0; attempt < 20 && !composing; ++attempt) {
-    gui.Keys({"ctrl+space"});
-    gui.Type("a");
-    for (int look = 0; look < 25 && !composing; ++look) {
-      composing = !gui.VisibleWindows("Fcitx5 Input Window").empty();
-      if (!composing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  struct Row {
+    const char* name;
+    bool running_before;
+    const char* typed_before;
+    const char* recorded;
+  } rows[] = {
+      {"restarted", true, "nihongo", "102 ok\n105 ok=C:\\日本語日本語\n132 ok\n106 ok\n"},
+      {"started late", false, "", "102 ok\n105 ok=C:\\日本語\n132 ok\n106 ok\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<InputMethodServer> input_method;
+    if (row.running_before) {
+      input_method = std::make_unique<InputMethodServer>(Display());
+      ASSERT_TRUE(input_method->Started()) << input_method->Log();
     }
-    gui.Keys({composing ? "Escape" : "BackSpace"});
+    InstallerSession gui;
+    gui.Start(Display(), {{"XMODIFIERS", "@im=fcitx"}});
+    ASSERT_FALSE(gui.WaitForDialog(102).empty()) << gui.Stderr();
+    gui.Keys({"Return"});
+    ASSERT_FALSE(gui.WaitForDialog(105).empty()) << gui.Stderr();
+    gui.Keys({"Tab", "Tab"});
+    gui.Type("C:\\");
+    if (*row.typed_before) {
+      gui.Keys({"ctrl+space"});
+      gui.Type(row.typed_before);
+      gui.Keys({"space", "Return"});
+    }
+
+    input_method.reset();
+    input_method = std::make_unique<InputMethodServer>(Display());
+    ASSERT_TRUE(input_method->Started()) << input_method->Log();
+
+    // The new server is in Latin mode: once the program has found it, Ctrl+
+    // Space turns anthy on and a letter opens a pre-edit; until then the
+    // letter lands in the box as typed and is taken back.
+    bool composing = false;
+    for (int attempt = 0; attempt < 20 && !composing; ++attempt) {
+      gui.Keys({"ctrl+space"});
+      gui.Type("a");
+      for (int look = 0; look < 25 && !composing; ++look) {
+        composing = !gui.VisibleWindows("Fcitx5 Input Window").empty();
+        if (!composing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      gui.Keys({composing ? "Escape" : "BackSpace"});
+    }
+    ASSERT_TRUE(composing) << input_method->Log();
+    gui.Type("nihongo");
+    ConvertOkAndFinish(gui);
+    EXPECT_EQ(gui.RecordedAnswers(), row.recorded);
   }
-  ASSERT_TRUE(composing) << input_method->Log();
-  gui.Type("nihongo");
-  gui.Keys({"space", "Return"});
-  gui.Keys({"Return"});
-  ASSERT_FALSE(gui.WaitForDialog(132).empty()) << gui.Stderr();
-  gui.Keys({"Return"});
-  ASSERT_FALSE(gui.WaitForDialog(106).empty()) << gui.Stderr();
-  gui.Keys({"Return"});
-  EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
-  EXPECT_EQ(gui.RecordedAnswers(), "102 ok\n105 ok=C:\\日本語日本語\n132 ok\n106 ok\n");
 }
 
 // What a window manager does to the welcome dialog reaches the program as

@@ -84,10 +84,23 @@ void LetFltkOpen(Fl_Window& window) {
 }
 
 void ServerDestroyed(XIM, XPointer, XPointer) { server_gone = true; }
+void ServerStarted(Display*, XPointer, XPointer);
+
+// Xlib looks for a server by opening one, so the watch starts only once
+// there is none: a server found at the first try costs one opening.
+void WatchForServer() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  XRegisterIMInstantiateCallback(fl_display, nullptr, nullptr, nullptr, ServerStarted, nullptr);
+}
 
 void Serve(Fl_Window& window) {
   if (!fl_xim_ic) LetFltkOpen(window);
-  if (!fl_xim_ic) return;
+  if (!fl_xim_ic) {
+    WatchForServer();
+    return;
+  }
   if (unbound) {
     fl_xim_deactivate();
     unbound = false;
@@ -134,6 +147,7 @@ int WatchInputMethod(void* xevent, void*) {
   fl_handle(event);
   XSetLocaleModifiers("");
   unbound = true;
+  if (!fl_xim_ic) WatchForServer();
   Fl::add_timeout(0.0, ServeFocusedBox);
   return 1;
 }
@@ -166,7 +180,6 @@ void OpenInputMethod(Fl_Window& window) {
     // The user's modifiers: XMODIFIERS names their input method server.
     XSetLocaleModifiers("");
     Fl::add_system_handler(WatchInputMethod, nullptr);
-    XRegisterIMInstantiateCallback(fl_display, nullptr, nullptr, nullptr, ServerStarted, nullptr);
   }
   Serve(window);
 }

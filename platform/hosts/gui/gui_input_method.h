@@ -7,11 +7,14 @@
 // FLTK does with the display is made to find nothing at once, and the real
 // one happens when an edit box first takes the focus.
 //
+// When the server goes away the edit boxes type Latin, and the context comes
+// back when a server starts again (or first starts, when there was none at
+// the first focus), for the box that has the focus.
+//
 // Implements: the user's locale for input (C.UTF-8 when theirs is missing or
 // not UTF-8), XMODIFIERS, the late opening, over-the-spot pre-edit at the
-// caret (FLTK's own).
-// Does not implement: an input method server that starts after the edit box
-// first had the focus, on-the-spot pre-edit drawn inside the box.
+// caret (FLTK's own), a server that starts or restarts while the program runs.
+// Does not implement: on-the-spot pre-edit drawn inside the box.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -30,8 +33,8 @@ void RestoreInputLocale(const std::string& previous);
 // Opens FLTK's side of `display` with the input method left for later.
 void OpenDisplayWithoutInputMethod(Display* display);
 
-// An edit box of `window` has the focus: the input method opens (once) and
-// serves that window.
+// An edit box of `window` has the focus: the input method opens (when it is
+// not open) and serves that window.
 void OpenInputMethod(Fl_Window& window);
 
 }  // namespace lvrd::gui
