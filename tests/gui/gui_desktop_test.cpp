@@ -17,6 +17,7 @@
 #include "res/installer_resources.h"
 #include "tests/gui/desktop.h"
 #include "tests/gui/gui_session.h"
+#include "tests/support/text_files.h"
 
 namespace {
 
@@ -51,6 +52,19 @@ bool WaitForState(const InstallerSession& session, const std::string& window, co
   while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
     if (session.Property(window, "WM_STATE").find("window state: " + state) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Waits until the process `pid` is stopped by a signal.
+bool WaitUntilStopped(pid_t pid) {
+  auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    std::string stat = lvrd::testing::ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    // "pid (name) state ...": the name may hold anything but a last ')'.
+    size_t name_end = stat.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'T') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
 }
@@ -283,12 +297,18 @@ TEST_F(DesktopTest, WindowsIntroduceThemselvesToTheManager) {
   WindowGeometry before, after;
   ASSERT_TRUE(gui.Geometry(welcome, before));
   PropertyWatch state(Display(), welcome, "_NET_WM_STATE");
+  // Full screen given, then given back. The program is held meanwhile: a
+  // state it takes back at once is gone before a busy test reads it.
+  gui.Signal(SIGSTOP);
+  ASSERT_TRUE(WaitUntilStopped(gui.Pid()));
   gui.AskManager(welcome, "_NET_WM_STATE", {"1", "_NET_WM_STATE_FULLSCREEN", "0", "2"});
-  // Full screen given, then given back.
+  bool given = state.WaitFor([](const std::vector<std::string>& values) {
+    return values.back().find("FULLSCREEN") != std::string::npos;
+  });
+  gui.Signal(SIGCONT);
+  EXPECT_TRUE(given) << ::testing::PrintToString(state.Values());
   EXPECT_TRUE(state.WaitFor([](const std::vector<std::string>& values) {
-    bool given = false;
-    for (const std::string& value : values) given = given || value.find("FULLSCREEN") != std::string::npos;
-    return given && values.back().find("FULLSCREEN") == std::string::npos;
+    return values.back().find("FULLSCREEN") == std::string::npos;
   })) << ::testing::PrintToString(state.Values());
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (gui.Geometry(welcome, after) && after.width == before.width && after.height == before.height) break;

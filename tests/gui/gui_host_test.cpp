@@ -376,17 +376,20 @@ TEST_F(GuiHostTest, AboutIconScalesWithResolution) {
     gui.Keys({"a"});
     std::string about = gui.WaitForDialog(100);
     ASSERT_FALSE(about.empty()) << gui.Stderr();
-    std::string path = ScreenshotPath("100_about_" + std::to_string(dpi) + "dpi");
-    GreyImage image;
-    ASSERT_TRUE(gui.Screenshot(about, path) && lvrd::guitest::LoadGrey(path, image));
-    // From the icon's corner to where the first text starts.
-    Area area = lvrd::guitest::ControlArea(about_box, icon, image.width, image.height);
-    Area text = lvrd::guitest::ControlArea(about_box, about_box.controls[1], image.width, image.height);
-    int left = image.width, right = -1;
-    for (int y = area.y; y < std::min(image.height, area.y + text.x); ++y)
-      for (int x = area.x; x < text.x; ++x)
-        if (image.At(x, y) < 110) left = std::min(left, x), right = std::max(right, x);
-    drawn_width[dpi] = right - left + 1;
+    // From the icon's corner to where the first text starts, once the box
+    // is painted: the window is mapped before that, and a busy program may
+    // leave it blank for longer than a screenshot waits to see it steady.
+    auto painted = [&](const GreyImage& image) {
+      Area area = lvrd::guitest::ControlArea(about_box, icon, image.width, image.height);
+      Area text = lvrd::guitest::ControlArea(about_box, about_box.controls[1], image.width, image.height);
+      int left = image.width, right = -1;
+      for (int y = area.y; y < std::min(image.height, area.y + text.x); ++y)
+        for (int x = area.x; x < text.x; ++x)
+          if (image.At(x, y) < 110) left = std::min(left, x), right = std::max(right, x);
+      drawn_width[dpi] = right - left + 1;
+      return right >= 0 && lvrd::guitest::AnalyseText(image, text.x, text.y, text.w, text.h).shapes > 0;
+    };
+    EXPECT_TRUE(WaitForPicture(gui, about, "100_about_" + std::to_string(dpi) + "dpi", painted));
     EXPECT_EQ(gui.LeaveAboutAndCancel(welcome), 1) << gui.Stderr();
   }
   EXPECT_GT(drawn_width[96], 16);
