@@ -69,6 +69,16 @@ bool WaitUntilStopped(pid_t pid) {
   return false;
 }
 
+// Waits until fcitx5's pre-edit window is `shown` (or hidden).
+bool WaitForPreEdit(const InstallerSession& gui, bool shown, int timeout_ms = 5000) {
+  auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeout_ms)) {
+    if (gui.VisibleWindows("Fcitx5 Input Window").empty() != shown) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 // Converts what is composed in the directory box and commits it, presses OK,
 // and goes through the install to its end.
 void ConvertOkAndFinish(InstallerSession& gui) {
@@ -187,9 +197,12 @@ TEST_F(DesktopTest, InputMethodComesToTheFocusedBox) {
     gui.Keys({"Tab", "Tab"});
     gui.Type("C:\\");
     if (*row.typed_before) {
+      // Committed before the server goes: keys it has not read go with it.
       gui.Keys({"ctrl+space"});
       gui.Type(row.typed_before);
+      ASSERT_TRUE(WaitForPreEdit(gui, true));
       gui.Keys({"space", "Return"});
+      ASSERT_TRUE(WaitForPreEdit(gui, false));
     }
 
     input_method.reset();
@@ -203,10 +216,7 @@ TEST_F(DesktopTest, InputMethodComesToTheFocusedBox) {
     for (int attempt = 0; attempt < 20 && !composing; ++attempt) {
       gui.Keys({"ctrl+space"});
       gui.Type("a");
-      for (int look = 0; look < 25 && !composing; ++look) {
-        composing = !gui.VisibleWindows("Fcitx5 Input Window").empty();
-        if (!composing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      composing = WaitForPreEdit(gui, true, 500);
       gui.Keys({composing ? "Escape" : "BackSpace"});
     }
     ASSERT_TRUE(composing) << input_method->Log();

@@ -86,6 +86,12 @@ void LetFltkOpen(Fl_Window& window) {
 void ServerDestroyed(XIM, XPointer, XPointer) { server_gone = true; }
 void ServerStarted(Display*, XPointer, XPointer);
 
+// Asks Xlib to tell when the server of FLTK's context goes away.
+void WatchServerEnd() {
+  static XIMCallback destroyed = {nullptr, ServerDestroyed};
+  if (fl_xim_ic) XSetIMValues(XIMOfIC(fl_xim_ic), XNDestroyCallback, &destroyed, nullptr);
+}
+
 // Xlib looks for a server by opening one, so the watch starts only once
 // there is none: a server found at the first try costs one opening.
 void WatchForServer() {
@@ -108,8 +114,7 @@ void Serve(Fl_Window& window) {
   fl_xim_activate(fl_xid(&window));
   if (!fl_xim_ic) return;
   XSetICFocus(fl_xim_ic);
-  static XIMCallback destroyed = {nullptr, ServerDestroyed};
-  XSetIMValues(XIMOfIC(fl_xim_ic), XNDestroyCallback, &destroyed, nullptr);
+  WatchServerEnd();
 }
 
 // The window whose edit box has the focus, if one has.
@@ -147,7 +152,10 @@ int WatchInputMethod(void* xevent, void*) {
   fl_handle(event);
   XSetLocaleModifiers("");
   unbound = true;
-  if (!fl_xim_ic) WatchForServer();
+  if (fl_xim_ic)
+    WatchServerEnd();
+  else
+    WatchForServer();
   Fl::add_timeout(0.0, ServeFocusedBox);
   return 1;
 }
