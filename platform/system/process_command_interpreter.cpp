@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/system/child_output.h"
+#include "platform/system/command_watcher.h"
 #include "platform/text/cp932.h"
 
 namespace lvrd {
@@ -106,28 +106,34 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// The observer's hand-over of the terminal, for the length of a child.
-struct ChildHandover {
-  ChildHandover() {
-    if (CommandObserver* observer = CurrentCommandObserver()) observer->ChildStarting();
+// The watcher's hand-over of the terminal, for the length of a child.
+class ChildHandover {
+ public:
+  explicit ChildHandover(CommandWatcher* watcher) : watcher_(watcher) {
+    if (watcher_) watcher_->ChildStarting();
   }
   ~ChildHandover() {
-    if (CommandObserver* observer = CurrentCommandObserver()) observer->ChildEnded();
+    if (watcher_) watcher_->ChildEnded();
   }
+  ChildHandover(const ChildHandover&) = delete;
+  ChildHandover& operator=(const ChildHandover&) = delete;
+
+ private:
+  CommandWatcher* watcher_;
 };
 
 // The child's standard output and error when somebody watches them (see
-// child_output.h): read through pipes, passed on unchanged to the
-// installer's own streams and handed to the sink.
+// CommandWatcher::WatchesOutput): read through pipes, passed on unchanged
+// to the installer's own streams and handed to the watcher.
 class WatchedOutput {
  public:
-  explicit WatchedOutput(ChildOutputSink* sink) : sink_(sink) {
-    if (!sink_) return;
+  explicit WatchedOutput(CommandWatcher* watcher) : watcher_(watcher && watcher->WatchesOutput() ? watcher : nullptr) {
+    if (!watcher_) return;
     for (int* ends : pipes_) {
       if (pipe2(ends, O_CLOEXEC) != 0) {
         // Unwatched, the output still reaches the installer's streams.
         CloseAll();
-        sink_ = nullptr;
+        watcher_ = nullptr;
         return;
       }
     }
@@ -136,12 +142,12 @@ class WatchedOutput {
   WatchedOutput(const WatchedOutput&) = delete;
   WatchedOutput& operator=(const WatchedOutput&) = delete;
 
-  bool Active() const { return sink_ != nullptr; }
+  bool Active() const { return watcher_ != nullptr; }
 
   // In the child before exec, so async-signal-safe: its standard output and
   // error become the pipes.
   void UseInChild() const {
-    if (!sink_) return;
+    if (!watcher_) return;
     for (int stream : {STDOUT_FILENO, STDERR_FILENO}) {
       int end = pipes_[stream - 1][1];
       if (end == stream)
@@ -162,21 +168,21 @@ class WatchedOutput {
   // by then. The result and `wait_status` are waitpid's.
   pid_t Wait(pid_t child, std::string_view command, int& wait_status) {
     for (int* ends : pipes_) fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-    sink_->Started(command);
+    watcher_->OutputStarted(command);
     // Readable once the child has ended; without it, or while a stopped
     // child may need SIGKILL, look every 50 ms.
     int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     pid_t waited = 0;
     Stop stop;
     while (waited == 0) {
-      sink_->Pump();
-      if (sink_->StopRequested()) stop.Request(child);
+      watcher_->Pump();
+      if (watcher_->StopRequested()) stop.Request(child);
       pollfd watch[4];
       nfds_t count = 0;
       for (int* ends : pipes_)
         if (ends[0] >= 0) watch[count++] = {ends[0], POLLIN, 0};
       if (ended >= 0) watch[count++] = {ended, POLLIN, 0};
-      if (int wake = sink_->WakeDescriptor(); wake >= 0) watch[count++] = {wake, POLLIN, 0};
+      if (int wake = watcher_->WakeDescriptor(); wake >= 0) watch[count++] = {wake, POLLIN, 0};
       poll(watch, count, ended >= 0 && !stop.Pending() ? -1 : 50);
       for (int stream = 0; stream < 2; ++stream) Pass(stream);
       waited = waitpid(child, &wait_status, WNOHANG);
@@ -188,7 +194,7 @@ class WatchedOutput {
       while (taken < kDrainLimit && (got = Pass(stream)) > 0) taken += static_cast<size_t>(got);
     }
     if (ended >= 0) close(ended);
-    sink_->Ended();
+    watcher_->OutputEnded();
     return waited;
   }
 
@@ -230,7 +236,7 @@ class WatchedOutput {
     }
     if (got < 0) return -1;
     WriteAll(stream == 0 ? STDOUT_FILENO : STDERR_FILENO, buffer, static_cast<size_t>(got));
-    sink_->Output(std::string_view(buffer, static_cast<size_t>(got)));
+    watcher_->Output(std::string_view(buffer, static_cast<size_t>(got)));
     return got;
   }
 
@@ -258,7 +264,7 @@ class WatchedOutput {
     for (int* ends : pipes_) Close(ends[0]), Close(ends[1]);
   }
 
-  ChildOutputSink* sink_;
+  CommandWatcher* watcher_;
   int pipes_[2][2] = {{-1, -1}, {-1, -1}};
 };
 
@@ -271,14 +277,14 @@ CommandResult NotStarted(int error) {
 
 // Starts `program` for `command` and waits for it; see CommandInterpreter::Run.
 CommandResult RunChild(std::string_view command, const std::string& program, std::vector<std::string>& arguments,
-                       std::vector<std::string>& environment) {
+                       std::vector<std::string>& environment, CommandWatcher* watcher) {
   std::vector<char*> argv = PointersTo(arguments);
   std::vector<char*> envp = PointersTo(environment);
   int exec_error_pipe[2];
   if (pipe2(exec_error_pipe, O_CLOEXEC) != 0) return NotStarted(errno);
 
   bool hand_terminal = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
-  WatchedOutput output(CurrentChildOutputSink());
+  WatchedOutput output(watcher);
   std::fflush(nullptr);
   SignalForwarding forwarding;
   pid_t child = fork();
@@ -378,15 +384,15 @@ ProcessCommandInterpreter::ProcessCommandInterpreter(const DriveMap& drives,
   search_path_ = path == environment.end() ? kDefaultSearchPath : path->second;
 }
 
-CommandResult ProcessCommandInterpreter::Run(std::string_view command) {
+CommandResult ProcessCommandInterpreter::Run(std::string_view command, CommandWatcher* watcher) {
   std::vector<std::string> words = SplitCommandLine(command);
   if (words.empty()) return NotStarted(ENOENT);
   std::vector<std::string> arguments;
   for (const std::string& word : words) arguments.push_back(text::Cp932ToUtf8(word));
   auto program = FindProgram(arguments[0], search_path_);
   if (!program) return NotStarted(ENOENT);
-  ChildHandover handover;
-  return RunChild(command, *program, arguments, child_environment_);
+  ChildHandover handover(watcher);
+  return RunChild(command, *program, arguments, child_environment_, watcher);
 }
 
 }  // namespace lvrd
