@@ -116,15 +116,24 @@ struct HostEntry {
 };
 
 // Thrown by a host (or by whatever connects the system to the run) that must
-// end the run at once: an answer file that does not match, a terminal that
-// vanished, a signal. The runner lets every dialog unwind and exits with
-// `status`; `reason` and `fields` go to the transcript's end record and
-// `message`, when not empty, to standard error.
+// end the run at once: an answer file that does not match, a terminal or
+// display that vanished, a signal. A host throws it out of RunModal, never
+// from inside a toolkit's callback: user actions into the program catch
+// what the program throws and DoModal throws it again once RunModal has
+// returned. The runner lets every dialog unwind and exits with `status`;
+// `reason` and `fields` go to the transcript's end record and `message`,
+// when not empty, to standard error.
 struct RunAborted {
   int status;
   std::string reason;
   RecordFields fields;
   std::string message;
 };
+
+// Throws `why`. The gui module carries a C++ runtime of its own, and an
+// exception that runtime made but the program's caught would leave the
+// program's count of uncaught exceptions wrong: the module throws through
+// this, so one runtime makes and catches it.
+[[noreturn]] void ThrowRunAborted(const RunAborted& why);
 
 }  // namespace lvrd
