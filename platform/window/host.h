@@ -10,7 +10,11 @@
 // A host never calls the program: it turns what the user does into the user
 // actions of DialogWindow (a button, Enter, Esc, the close box, a
 // system-menu pick, typed text), which become messages to the program's
-// window. One host is chosen at start from a table of HostEntry.
+// window. One host is chosen at start from a table of HostEntry. While the
+// program runs a command, the runner's command watcher (system/) hands the
+// host's terminal to the child and shows the output in its ChildConsole. A
+// host that cannot go on ends the run by throwing RunAborted out of
+// RunModal.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +31,8 @@ namespace lvrd {
 class DialogWindow;
 
 // A window that shows a running command's output as it comes, as a console
-// does; the gui host has one.
+// does; the gui host has one. The runner's command watcher drives it from
+// inside the command interpreter's wait for the child.
 class ChildConsole {
  public:
   virtual ~ChildConsole() = default;
