@@ -12,6 +12,7 @@
 #include <climits>
 #include <cwchar>
 #include <cwctype>
+#include <utility>
 
 #include "platform/window/dialog_window.h"
 #include "platform/hosts/tty/tty_factory.h"
