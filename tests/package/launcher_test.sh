@@ -61,7 +61,7 @@ for theme in Adwaita Tango mate breeze elementary-xfce nuoveXT2; do
   [ -e "/usr/share/icons/$theme/index.theme" ] && themes+=("$theme")
 done
 [ -e /usr/share/icons/Adwaita/index.theme ] || fail "no Adwaita icon theme to look the icon up in"
-/usr/bin/python3 "$here/desktop_icon.py" entry "$launcher" "${themes[@]}" ||
+/usr/bin/python3 "$here/glib_desktop.py" icon "$launcher" "${themes[@]}" ||
   fail "the launcher's icon does not show"
 
 # An older Lumivard medium laid out as this one, its launcher naming its own
@@ -110,17 +110,24 @@ if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
     bus_pids+=("$(cat "$work/$bus.pid")")
   done
   session DBUS_SESSION_BUS_ADDRESS="unix:path=$work/session_bus" \
-    /usr/bin/python3 "$here/desktop_icon.py" mount "$disc" "Ｌｕｍｉｖａｒｄ １.０ インストールメディア" ||
+    /usr/bin/python3 "$here/glib_desktop.py" mount "$disc" "Ｌｕｍｉｖａｒｄ １.０ インストールメディア" ||
     fail "the disc is not shown as the medium"
 fi
 
-# The launcher ENTRY double-clicked by LAUNCHER in the folder FROM: the
-# welcome dialog of this medium's installer in a window, cancelled by
-# Escape; no older medium's installer started (it says so in old-started).
+# The launcher ENTRY double-clicked in the folder FROM by a file manager
+# (GDesktopAppInfo, as Nemo and Caja start it, telling it its path), by
+# `gio launch` or by `dex` (neither tells it): the welcome dialog of this
+# medium's installer in a window, cancelled by Escape; no older medium's
+# installer started (it says so in old-started).
+ways=("file manager" "gio launch" dex)
 launch() {
-  local launcher=$1 entry=$2 from=$3 where=$4
+  local launcher=$1 entry=$2 from=$3 where=$4 command
+  case $launcher in
+    "file manager") command=(/usr/bin/python3 "$here/glib_desktop.py" open) ;;
+    *) read -ra command <<<"$launcher" ;;
+  esac
   rm -f "$work/transcript.jsonl" "$work/old-started"
-  (cd "$from" && session $launcher "$entry" >"$work/out.txt" 2>&1) ||
+  (cd "$from" && session "${command[@]}" "$entry" >"$work/out.txt" 2>&1) ||
     { cat "$work/out.txt" >&2; fail "$where: $launcher failed"; }
   for _ in $(seq 100); do
     [ -e "$work/old-started" ] && fail "$where: $launcher started the older medium's installer"
@@ -153,7 +160,7 @@ for media in "${media_dirs[@]}"; do
   [ -x "$work/home/Lumivard/lumivard" ] || fail "$where: autorun.sh: the product is not there"
 
   # The launcher, from the folder the medium is in.
-  for way in "gio launch" dex; do
+  for way in "${ways[@]}"; do
     launch "$way" "$media/lvrd_install.desktop" "$(dirname "$media")" "$where"
   done
 done
@@ -173,7 +180,7 @@ for round in 1 2; do
       ours=$shelf/$name
     fi
   done
-  for way in "gio launch" dex; do
+  for way in "${ways[@]}"; do
     launch "$way" "$ours/lvrd_install.desktop" "$shelf" "beside an older medium, round $round"
   done
 done
@@ -183,7 +190,7 @@ if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
   # launcher started from a folder with no medium: found among the mounts.
   older_medium /media/user/LUMIVARD_OLD_LATER
   mkdir -p "$work/nowhere"
-  for way in "gio launch" dex; do
+  for way in "${ways[@]}"; do
     launch "$way" "$disc/lvrd_install.desktop" "$work/nowhere" "mounted beside older media"
   done
 fi

@@ -74,7 +74,7 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 # Its icon is the one the install put in the hicolor theme, as GTK finds it.
 if /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null; then
-  icon=$(/usr/bin/python3 "$(dirname "$0")/desktop_icon.py" entry "$entry" --staged --icons "$installed/share/icons" hicolor) ||
+  icon=$(/usr/bin/python3 "$(dirname "$0")/glib_desktop.py" icon "$entry" --staged --icons "$installed/share/icons" hicolor) ||
     fail "the installed entry's icon does not show"
   case "$icon" in
     *" -> $installed/share/icons/hicolor/"*/apps/lvrd_install.png) ;;

@@ -1,16 +1,19 @@
 #!/usr/bin/python3
-"""The icons a GLib desktop shows for the medium, looked up as it looks them up.
+"""The medium as a GLib desktop (GNOME, Cinnamon, MATE, Xfce) sees and opens it.
 
-  desktop_icon.py entry FILE [--staged] [--icons DIR] THEME...
+  glib_desktop.py icon FILE [--staged] [--icons DIR] THEME...
       The desktop entry's icon, read by GDesktopAppInfo as file managers
       read it, must come out as an image under each icon theme named (GTK's
       lookup, its fallbacks included), at the sizes file managers draw.
       --icons adds a folder of icon themes (an install's share/icons);
       --staged reads an entry whose program is not yet where it says (an
       install staged under DESTDIR), which GLib would refuse, as a key file.
-  desktop_icon.py mount PATH NAME
+  glib_desktop.py mount PATH NAME
       The volume monitor (GVfs on a desktop) must show the mount at PATH
       with the name NAME and an icon that is an image.
+  glib_desktop.py open FILE
+      Starts the desktop entry FILE as GLib file managers (Nemo, Caja) and
+      desktop icons do, through GDesktopAppInfo; it is told its own path.
 
 Exits 0 when it is so, 1 with the reason when not, 77 when GTK or GIO's
 introspection data is not installed.
@@ -44,19 +47,23 @@ def image_at(path):
     return (pixbuf.get_width(), pixbuf.get_height())
 
 
-def entry(path, themes, icon_dirs, staged):
+def app_info(path):
+    try:
+        info = Gio.DesktopAppInfo.new_from_filename(path)
+    except TypeError:
+        info = None
+    if info is None:
+        fail(f"{path} is no desktop entry GLib can start")
+    return info
+
+
+def entry_icon(path, themes, icon_dirs, staged):
     if staged:
         keys = GLib.KeyFile()
         keys.load_from_file(path, GLib.KeyFileFlags.NONE)
         icon = Gio.Icon.new_for_string(keys.get_string("Desktop Entry", "Icon"))
     else:
-        try:
-            info = Gio.DesktopAppInfo.new_from_filename(path)
-        except TypeError:
-            info = None
-        if info is None:
-            fail(f"{path} is no desktop entry GLib can start")
-        icon = info.get_icon()
+        icon = app_info(path).get_icon()
     if icon is None:
         fail(f"{path} has no icon")
     if isinstance(icon, Gio.FileIcon):
@@ -119,7 +126,7 @@ def mount(path, name):
 
 
 def main(argv):
-    if len(argv) >= 3 and argv[1] == "entry":
+    if len(argv) >= 3 and argv[1] == "icon":
         args = argv[3:]
         icon_dirs = []
         staged = False
@@ -134,9 +141,14 @@ def main(argv):
                 fail(f"unknown option {args[0]}")
         if not args:
             fail("name at least one icon theme")
-        entry(argv[2], args, icon_dirs, staged)
+        entry_icon(argv[2], args, icon_dirs, staged)
     elif len(argv) == 4 and argv[1] == "mount":
         mount(argv[2], argv[3])
+    elif len(argv) == 3 and argv[1] == "open":
+        try:
+            app_info(argv[2]).launch([], None)
+        except GLib.Error as error:
+            fail(f"{argv[2]} did not start: {error.message}")
     else:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
