@@ -53,7 +53,7 @@ mv "$work/plain/lumivard-1.0-install-media" "$work/plain/media"
 launcher=$work/plain/media/lvrd_install.desktop
 desktop-file-validate "$launcher" || fail "the launcher is not a valid desktop entry"
 
-# Its icon as file managers draw it under the theme of each Debian desktop
+# Its icon as GTK draws it under the theme of each Debian desktop
 # installed here: GNOME and Cinnamon (Adwaita, also GTK's fallback), Xfce
 # (Tango), MATE, KDE (breeze), LXDE (nuoveXT2).
 themes=()
@@ -75,8 +75,8 @@ older_medium() {
 
 media_dirs=("$work/plain/media")
 if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
-  # Where udisks mounts a disc, read-only; /media and /mnt of this
-  # namespace hold nothing else.
+  # Where udisks mounts a disc, read-only, beside an older medium made
+  # before it; /media and /mnt of this namespace hold nothing else.
   mount -t tmpfs lvrd-media /media
   mount -t tmpfs lvrd-mnt /mnt
   older_medium /media/user/LUMIVARD_OLD_EARLIER
@@ -121,31 +121,31 @@ fi
 # installer started (it says so in old-started).
 ways=("file manager" "gio launch" dex)
 launch() {
-  local launcher=$1 entry=$2 from=$3 where=$4 command
-  case $launcher in
+  local way=$1 entry=$2 from=$3 where=$4 command
+  case $way in
     "file manager") command=(/usr/bin/python3 "$here/glib_desktop.py" open) ;;
-    *) read -ra command <<<"$launcher" ;;
+    *) read -ra command <<<"$way" ;;
   esac
   rm -f "$work/transcript.jsonl" "$work/old-started"
   (cd "$from" && session "${command[@]}" "$entry" >"$work/out.txt" 2>&1) ||
-    { cat "$work/out.txt" >&2; fail "$where: $launcher failed"; }
+    { cat "$work/out.txt" >&2; fail "$where: $way failed"; }
   for _ in $(seq 100); do
-    [ -e "$work/old-started" ] && fail "$where: $launcher started the older medium's installer"
+    [ -e "$work/old-started" ] && fail "$where: $way started the older medium's installer"
     grep -q '"event":"open","idd":102' "$work/transcript.jsonl" 2>/dev/null && break
     sleep 0.1
   done
   grep -q '"event":"start","version":"1.0","host":"gui"' "$work/transcript.jsonl" 2>/dev/null ||
-    fail "$where: $launcher did not start the installer in a window: $(cat "$work/transcript.jsonl" "$work/out.txt" 2>&1)"
-  grep -q '"event":"open","idd":102' "$work/transcript.jsonl" || fail "$where: $launcher: no welcome dialog"
+    fail "$where: $way did not start the installer in a window: $(cat "$work/transcript.jsonl" "$work/out.txt" 2>&1)"
+  grep -q '"event":"open","idd":102' "$work/transcript.jsonl" || fail "$where: $way: no welcome dialog"
   for _ in $(seq 50); do
     grep -q '"event":"end"' "$work/transcript.jsonl" && break
     DISPLAY=":$number" xdotool key Escape 2>/dev/null || true
     sleep 0.2
   done
   tail -n 1 "$work/transcript.jsonl" | grep -q '"reason":"cancelled"' ||
-    fail "$where: $launcher: the welcome dialog did not end cancelled: $(tail -n 1 "$work/transcript.jsonl")"
-  [ -e "$work/old-started" ] && fail "$where: $launcher also started the older medium's installer"
-  echo "$where: $launcher: welcome dialog shown"
+    fail "$where: $way: the welcome dialog did not end cancelled: $(tail -n 1 "$work/transcript.jsonl")"
+  [ -e "$work/old-started" ] && fail "$where: $way also started the older medium's installer"
+  echo "$where: $way: welcome dialog shown"
 }
 
 for media in "${media_dirs[@]}"; do
