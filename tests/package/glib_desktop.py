@@ -12,8 +12,8 @@
       The volume monitor (GVfs on a desktop) must show the mount at PATH
       with the name NAME and an icon that is an image.
   glib_desktop.py open FILE
-      Starts the desktop entry FILE as GLib file managers (Nemo, Caja) and
-      desktop icons do, through GDesktopAppInfo; it is told its own path.
+      Starts the desktop entry FILE as GLib file managers do, through
+      GDesktopAppInfo; it is told its own path.
 
 Exits 0 when it is so, 1 with the reason when not, 77 when GTK or GIO's
 introspection data is not installed.

@@ -115,7 +115,7 @@ if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
 fi
 
 # The launcher ENTRY double-clicked in the folder FROM by a file manager
-# (GDesktopAppInfo, as Nemo and Caja start it, telling it its path), by
+# (GDesktopAppInfo, as GLib file managers start it, telling it its path), by
 # `gio launch` or by `dex` (neither tells it): the welcome dialog of this
 # medium's installer in a window, cancelled by Escape; no older medium's
 # installer started (it says so in old-started).
