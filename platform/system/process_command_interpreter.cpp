@@ -12,26 +12,14 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/os/ending_signals.h"
 #include "platform/system/command_watcher.h"
 #include "platform/text/cp932.h"
 
 namespace lvrd {
 namespace {
 
-constexpr int kForwardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr char kDefaultSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
-
-// Shared with the signal handler, which may run on any thread.
-volatile sig_atomic_t g_child_group = 0;
-volatile sig_atomic_t g_received_signal = 0;
-
-void ForwardToChild(int signal_number) {
-  int saved_errno = errno;
-  g_received_signal = signal_number;
-  pid_t group = g_child_group;
-  if (group > 0) kill(-group, signal_number);
-  errno = saved_errno;
-}
 
 bool IsExecutableFile(const std::string& path) {
   struct stat status;
@@ -49,55 +37,14 @@ void GiveTerminalTo(pid_t group) {
   sigaction(SIGTTOU, &previous, nullptr);
 }
 
-// The signal handling of one run: forwarding handlers installed, restored
-// when the run ends.
-class SignalForwarding {
- public:
-  SignalForwarding() {
-    sigemptyset(&forwarded_);
-    for (int signal_number : kForwardedSignals) sigaddset(&forwarded_, signal_number);
-    // Blocked until the child's group is known, so none is lost or sent to
-    // group 0 (ourselves).
-    pthread_sigmask(SIG_BLOCK, &forwarded_, &previous_mask_);
-    g_child_group = 0;
-    g_received_signal = 0;
-    struct sigaction forward = {};
-    forward.sa_handler = ForwardToChild;
-    forward.sa_mask = forwarded_;
-    for (size_t i = 0; i < std::size(kForwardedSignals); ++i)
-      sigaction(kForwardedSignals[i], &forward, &previous_actions_[i]);
-  }
-
-  ~SignalForwarding() {
-    pthread_sigmask(SIG_BLOCK, &forwarded_, nullptr);
-    g_child_group = 0;
-    for (size_t i = 0; i < std::size(kForwardedSignals); ++i)
-      sigaction(kForwardedSignals[i], &previous_actions_[i], nullptr);
-    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
-  }
-
-  // In the child, before exec: the dispositions and mask the installer had.
-  // Handlers become defaults at exec; ignored signals stay ignored, as a
-  // shell would leave them.
-  void RestoreInChild() const {
-    for (size_t i = 0; i < std::size(kForwardedSignals); ++i)
-      sigaction(kForwardedSignals[i], &previous_actions_[i], nullptr);
-    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
-  }
-
-  // From now on signals go to `group`, pending ones included.
-  void ForwardTo(pid_t group) {
-    g_child_group = group;
-    pthread_sigmask(SIG_UNBLOCK, &forwarded_, nullptr);
-  }
-
-  int ReceivedSignal() const { return g_received_signal; }
-
- private:
-  sigset_t forwarded_;
-  sigset_t previous_mask_;
-  struct sigaction previous_actions_[std::size(kForwardedSignals)];
-};
+// Signals for the installer while a child runs are passed on to the child's
+// group, and say the run was interrupted. Blocked until the group is known,
+// so none is lost or sent to group 0 (ourselves).
+os::EndingSignals::Options Forwarding() {
+  os::EndingSignals::Options options;
+  options.blocked = true;
+  return options;
+}
 
 std::vector<char*> PointersTo(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -286,7 +233,7 @@ CommandResult RunChild(std::string_view command, const std::string& program, std
   bool hand_terminal = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
   WatchedOutput output(watcher);
   std::fflush(nullptr);
-  SignalForwarding forwarding;
+  os::EndingSignals forwarding(Forwarding());
   pid_t child = fork();
   if (child == 0) {
     // Only async-signal-safe calls from here to exec.
@@ -336,7 +283,7 @@ CommandResult RunChild(std::string_view command, const std::string& program, std
   if (got > 0) return NotStarted(exec_errno);
   if (waited < 0) return NotStarted(wait_error);
   CommandResult result;
-  result.interrupted_by = forwarding.ReceivedSignal();
+  result.interrupted_by = forwarding.Pending();
   if (WIFSIGNALED(wait_status)) {
     result.killed_by = WTERMSIG(wait_status);
     result.status = 128 + result.killed_by;
