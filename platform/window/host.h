@@ -135,10 +135,10 @@ struct RunAborted {
   std::string message;
 };
 
-// Throws `why`. The gui module carries a C++ runtime of its own, and an
-// exception that runtime made but the program's caught would leave the
-// program's count of uncaught exceptions wrong: the module throws through
-// this, so one runtime makes and catches it.
+// How every host ends a run: throws `why`. The gui module carries a C++
+// runtime of its own, and an exception that runtime made but the program's
+// caught would leave the program's count of uncaught exceptions wrong:
+// thrown here, one runtime makes and catches it.
 [[noreturn]] void ThrowRunAborted(const RunAborted& why);
 
 }  // namespace lvrd

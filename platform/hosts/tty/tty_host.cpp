@@ -285,7 +285,7 @@ void TtyHost::TakePendingSignal() {
   if (!signal_number) return;
   Restore();
   // A hang-up is the terminal going away; the others were sent by someone.
-  throw RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", {}, ""};
+  ThrowRunAborted(RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", {}, ""});
 }
 
 RECT TtyHost::ClientRect(const DialogWindow& window) const {
@@ -453,7 +453,7 @@ void TtyHost::HandleNoKey() {
   if (signals_->Pending()) return;
   if (errno != EIO && !hung_up_) return;  // nothing there yet
   Restore();
-  throw RunAborted{128 + SIGHUP, "host_lost", {}, "the terminal went away"};
+  ThrowRunAborted(RunAborted{128 + SIGHUP, "host_lost", {}, "the terminal went away"});
 }
 
 TtyHost::Escape TtyHost::ReadEscape() {
