@@ -31,10 +31,13 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # espeak-ng: the console test hears that every key it names is spoken.
 # debootstrap: the media is built in a Debian 11 root and tried in Debian 11
 # and 12 roots. desktop-file-utils, gio (libglib2.0-bin) and dex: the
-# media's launcher is checked and started as desktops start it.
+# media's launcher is checked and started as desktops start it;
+# python3-gi and gir1.2-gtk-3.0 look its icon up as GTK does, in Adwaita and
+# in Tango (Xfce's); gvfs-daemons shows the mounted medium as a desktop does.
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
   openssh-server ansible ansible-lint python3-pyte strace locales dialog whiptail openbox fcitx5 fcitx5-anthy
-  python3-pyatspi at-spi2-core dbus espeak-ng debootstrap desktop-file-utils libglib2.0-bin dex)
+  python3-pyatspi at-spi2-core dbus espeak-ng debootstrap desktop-file-utils libglib2.0-bin dex
+  python3-gi gir1.2-gtk-3.0 tango-icon-theme gvfs-daemons)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")

@@ -4,7 +4,9 @@
 # the caller's run_installer and run_floor (each prints "MS KIB"), and
 # run_peer when PEER names a peer program (run_peer2 for PEER2), alternated so that all see the
 # same machine, one warm-up each, and prints a Markdown table of medians and
-# ratios: WHAT names the time, FLOOR the floor program.
+# ratios: WHAT names the time, FLOOR the floor program. The caller's
+# time_goal (default 1.3) is the most the time may be of the floor's; peak
+# RSS may be 1.3 times.
 # require_built SCRIPT PROGRAM...: exits 2 naming the first one not built.
 require_built() {
   _script=$1
@@ -37,7 +39,7 @@ side_by_side() {
   echo "|---|---|---|"
   printf '| %s | %.1f ms | %.1f MiB |\n' "$_floor" "$floor_ms" "$(echo "$floor_kb" | awk '{ print $1 / 1024 }')"
   printf '| lvrd_install welcome dialog | %.1f ms | %.1f MiB |\n' "$installer_ms" "$(echo "$installer_kb" | awk '{ print $1 / 1024 }')"
-  printf '| ratio (goal at most 1.3) | %.2f | %.2f |\n' \
+  printf '| ratio (goal at most %s and 1.3) | %.2f | %.2f |\n' "${time_goal:-1.3}" \
     "$(awk -v a="$installer_ms" -v b="$floor_ms" 'BEGIN { print a / b }')" \
     "$(awk -v a="$installer_kb" -v b="$floor_kb" 'BEGIN { print a / b }')"
   [ -n "$_peer" ] || return 0

@@ -40,6 +40,8 @@ run_peer2() {
   "$timer" - "$peer2" --msgbox "Ｌｕｍｉｖａｒｄバージョン１.０のインストールを行います。" 14 48
 }
 
+# A terminal program has little to do before its first paint: the goal is tighter.
+time_goal=1.1
 peer=$(command -v dialog || true)
 peer2=$(command -v whiptail || true)
 [ -n "$peer2" ] || echo "first_paint.sh: whiptail is not installed (Debian package whiptail): no column for it" >&2

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "platform/framework/winapp.h"
-#include "platform/system/child_output.h"
 #include "platform/system/command_interpreter.h"
+#include "platform/system/command_watcher.h"
 #include "platform/system/system_services.h"
 #include "platform/text/cp932.h"
 #include "platform/window/dialog_window.h"
@@ -151,15 +151,25 @@ class RunFiles {
   std::string record_path_;
 };
 
-// Connects the command interpreter to the run: the host gives the terminal
-// to the child, the transcript gets its run line, and a signal the installer
-// was sent while the child ran ends the run once the child has ended.
-class CommandLink : public CommandObserver {
+// Takes part in each command of the run: the host gives the terminal to the
+// child, its console (if it has one) shows the output, the transcript gets
+// the run line, and a signal the installer was sent while the child ran
+// ends the run once the child has ended.
+class CommandLink : public CommandWatcher {
  public:
-  CommandLink(Host& host, Transcript& transcript) : host_(host), transcript_(transcript) {}
+  CommandLink(Host& host, Transcript& transcript)
+      : host_(host), console_(host.CommandConsole()), transcript_(transcript) {}
 
   void ChildStarting() override { host_.SuspendForChild(); }
   void ChildEnded() override { host_.ResumeAfterChild(); }
+
+  bool WatchesOutput() const override { return console_ != nullptr; }
+  void OutputStarted(std::string_view command) override { console_->Open(command); }
+  void Output(std::string_view bytes) override { console_->Show(bytes); }
+  int WakeDescriptor() const override { return console_->EventDescriptor(); }
+  void Pump() override { console_->ProcessEvents(); }
+  bool StopRequested() const override { return console_->CloseRequested(); }
+  void OutputEnded() override { console_->Close(); }
 
   void CommandRan(std::string_view command, const CommandResult& result) override {
     std::string utf8 = text::Cp932ToUtf8(command);
@@ -178,23 +188,9 @@ class CommandLink : public CommandObserver {
 
  private:
   Host& host_;
+  ChildConsole* console_;
   Transcript& transcript_;
   std::vector<std::string> notes_;
-};
-
-// The host's console as the command interpreter sees it.
-class ConsoleLink : public ChildOutputSink {
- public:
-  explicit ConsoleLink(ChildConsole& console) : console_(console) {}
-  void Started(std::string_view command) override { console_.Open(command); }
-  void Output(std::string_view bytes) override { console_.Show(bytes); }
-  int WakeDescriptor() const override { return console_.EventDescriptor(); }
-  void Pump() override { console_.ProcessEvents(); }
-  bool StopRequested() const override { return console_.CloseRequested(); }
-  void Ended() override { console_.Close(); }
-
- private:
-  ChildConsole& console_;
 };
 
 // Writes to a reader that went away fail with EPIPE and are reported; a
@@ -215,17 +211,12 @@ std::string OutputFailure(const char* what, const OutputFile& file) {
 class RunContext {
  public:
   RunContext(Host& host, Transcript& transcript, Recorder* recorder)
-      : transcript_(transcript), recorder_(recorder), commands_(host, transcript) {
+      : transcript_(transcript), recorder_(recorder), commands_(host, transcript), services_(commands_) {
     SetCurrentHost(&host);
     AddRunObserver(&transcript_);
     if (recorder_) AddRunObserver(recorder_);
-    SetCommandObserver(&commands_);
-    if (ChildConsole* console = host.CommandConsole()) console_ = std::make_unique<ConsoleLink>(*console);
-    SetChildOutputSink(console_.get());
   }
   ~RunContext() {
-    SetChildOutputSink(nullptr);
-    SetCommandObserver(nullptr);
     if (recorder_) RemoveRunObserver(recorder_);
     RemoveRunObserver(&transcript_);
     SetCurrentHost(nullptr);
@@ -239,7 +230,8 @@ class RunContext {
   Transcript& transcript_;
   Recorder* recorder_;
   CommandLink commands_;
-  std::unique_ptr<ConsoleLink> console_;
+  // Last, so the watcher is gone from the services before anything it uses.
+  ScopedSystemServices services_;
 };
 
 // How a run ended, as the end record and standard error tell it.

@@ -1,8 +1,9 @@
 // The runner: what the framework's start-up does before and after the
 // program's InitInstance. It chooses the host, opens the transcript and the
-// record file, connects them and the host to the run, runs the application
-// object and ends the transcript with what the program says of the run's end
-// (CWinApp::Outcome) or what cut it short (RunAborted).
+// record file, connects them, the host and a command watcher to the run (one
+// RunContext), runs the application object and ends the transcript with
+// what the program says of the run's end (CWinApp::Outcome) or what cut it
+// short (RunAborted).
 #pragma once
 
 #include <string>

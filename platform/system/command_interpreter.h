@@ -13,6 +13,8 @@
 
 namespace lvrd {
 
+class CommandWatcher;
+
 // The status of a program that cannot be found or started.
 constexpr int kCommandNotRun = 127;
 
@@ -41,29 +43,10 @@ class CommandInterpreter {
  public:
   virtual ~CommandInterpreter() = default;
 
-  // Runs the CP932 `command` and waits for it.
-  virtual CommandResult Run(std::string_view command) = 0;
+  // Runs the CP932 `command` and waits for it, telling `watcher` (may be
+  // null) what concerns it; CommandRan is left to the caller.
+  virtual CommandResult Run(std::string_view command, CommandWatcher* watcher) = 0;
 };
-
-// What the system layer tells the rest of the run about commands. The runner
-// connects one, so that this layer calls nothing above it.
-class CommandObserver {
- public:
-  virtual ~CommandObserver() = default;
-  // A child is about to use the installer's standard streams (give the
-  // terminal back), and has ended (take it again).
-  virtual void ChildStarting() {}
-  virtual void ChildEnded() {}
-  // `command` (CP932) was asked for and has ended or could not start.
-  virtual void CommandRan(std::string_view command, const CommandResult& result) {
-    (void)command;
-    (void)result;
-  }
-};
-
-// The observer of this run, or null.
-CommandObserver* CurrentCommandObserver();
-void SetCommandObserver(CommandObserver* observer);
 
 // Splits a command line into words: spaces and tabs outside double quotes
 // separate; a double quote opens or closes a quoted stretch and is removed

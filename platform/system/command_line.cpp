@@ -29,13 +29,6 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   return words;
 }
 
-namespace {
-CommandObserver* current_observer = nullptr;
-}  // namespace
-
-CommandObserver* CurrentCommandObserver() { return current_observer; }
-void SetCommandObserver(CommandObserver* observer) { current_observer = observer; }
-
 // Our own tables: the C library's name lookups are newer than the oldest
 // systems the media runs on. Where two names share a value, the first is
 // the one given.

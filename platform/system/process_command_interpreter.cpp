@@ -12,26 +12,14 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/system/child_output.h"
+#include "platform/os/ending_signals.h"
+#include "platform/system/command_watcher.h"
 #include "platform/text/cp932.h"
 
 namespace lvrd {
 namespace {
 
-constexpr int kForwardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr char kDefaultSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
-
-// Shared with the signal handler, which may run on any thread.
-volatile sig_atomic_t g_child_group = 0;
-volatile sig_atomic_t g_received_signal = 0;
-
-void ForwardToChild(int signal_number) {
-  int saved_errno = errno;
-  g_received_signal = signal_number;
-  pid_t group = g_child_group;
-  if (group > 0) kill(-group, signal_number);
-  errno = saved_errno;
-}
 
 bool IsExecutableFile(const std::string& path) {
   struct stat status;
@@ -49,55 +37,14 @@ void GiveTerminalTo(pid_t group) {
   sigaction(SIGTTOU, &previous, nullptr);
 }
 
-// The signal handling of one run: forwarding handlers installed, restored
-// when the run ends.
-class SignalForwarding {
- public:
-  SignalForwarding() {
-    sigemptyset(&forwarded_);
-    for (int signal_number : kForwardedSignals) sigaddset(&forwarded_, signal_number);
-    // Blocked until the child's group is known, so none is lost or sent to
-    // group 0 (ourselves).
-    pthread_sigmask(SIG_BLOCK, &forwarded_, &previous_mask_);
-    g_child_group = 0;
-    g_received_signal = 0;
-    struct sigaction forward = {};
-    forward.sa_handler = ForwardToChild;
-    forward.sa_mask = forwarded_;
-    for (size_t i = 0; i < std::size(kForwardedSignals); ++i)
-      sigaction(kForwardedSignals[i], &forward, &previous_actions_[i]);
-  }
-
-  ~SignalForwarding() {
-    pthread_sigmask(SIG_BLOCK, &forwarded_, nullptr);
-    g_child_group = 0;
-    for (size_t i = 0; i < std::size(kForwardedSignals); ++i)
-      sigaction(kForwardedSignals[i], &previous_actions_[i], nullptr);
-    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
-  }
-
-  // In the child, before exec: the dispositions and mask the installer had.
-  // Handlers become defaults at exec; ignored signals stay ignored, as a
-  // shell would leave them.
-  void RestoreInChild() const {
-    for (size_t i = 0; i < std::size(kForwardedSignals); ++i)
-      sigaction(kForwardedSignals[i], &previous_actions_[i], nullptr);
-    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
-  }
-
-  // From now on signals go to `group`, pending ones included.
-  void ForwardTo(pid_t group) {
-    g_child_group = group;
-    pthread_sigmask(SIG_UNBLOCK, &forwarded_, nullptr);
-  }
-
-  int ReceivedSignal() const { return g_received_signal; }
-
- private:
-  sigset_t forwarded_;
-  sigset_t previous_mask_;
-  struct sigaction previous_actions_[std::size(kForwardedSignals)];
-};
+// Signals for the installer while a child runs are passed on to the child's
+// group, and say the run was interrupted. Blocked until the group is known,
+// so none is lost or sent to group 0 (ourselves).
+os::EndingSignals::Options Forwarding() {
+  os::EndingSignals::Options options;
+  options.blocked = true;
+  return options;
+}
 
 std::vector<char*> PointersTo(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -106,28 +53,34 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// The observer's hand-over of the terminal, for the length of a child.
-struct ChildHandover {
-  ChildHandover() {
-    if (CommandObserver* observer = CurrentCommandObserver()) observer->ChildStarting();
+// The watcher's hand-over of the terminal, for the length of a child.
+class ChildHandover {
+ public:
+  explicit ChildHandover(CommandWatcher* watcher) : watcher_(watcher) {
+    if (watcher_) watcher_->ChildStarting();
   }
   ~ChildHandover() {
-    if (CommandObserver* observer = CurrentCommandObserver()) observer->ChildEnded();
+    if (watcher_) watcher_->ChildEnded();
   }
+  ChildHandover(const ChildHandover&) = delete;
+  ChildHandover& operator=(const ChildHandover&) = delete;
+
+ private:
+  CommandWatcher* watcher_;
 };
 
 // The child's standard output and error when somebody watches them (see
-// child_output.h): read through pipes, passed on unchanged to the
-// installer's own streams and handed to the sink.
+// CommandWatcher::WatchesOutput): read through pipes, passed on unchanged
+// to the installer's own streams and handed to the watcher.
 class WatchedOutput {
  public:
-  explicit WatchedOutput(ChildOutputSink* sink) : sink_(sink) {
-    if (!sink_) return;
+  explicit WatchedOutput(CommandWatcher* watcher) : watcher_(watcher && watcher->WatchesOutput() ? watcher : nullptr) {
+    if (!watcher_) return;
     for (int* ends : pipes_) {
       if (pipe2(ends, O_CLOEXEC) != 0) {
         // Unwatched, the output still reaches the installer's streams.
         CloseAll();
-        sink_ = nullptr;
+        watcher_ = nullptr;
         return;
       }
     }
@@ -136,12 +89,12 @@ class WatchedOutput {
   WatchedOutput(const WatchedOutput&) = delete;
   WatchedOutput& operator=(const WatchedOutput&) = delete;
 
-  bool Active() const { return sink_ != nullptr; }
+  bool Active() const { return watcher_ != nullptr; }
 
   // In the child before exec, so async-signal-safe: its standard output and
   // error become the pipes.
   void UseInChild() const {
-    if (!sink_) return;
+    if (!watcher_) return;
     for (int stream : {STDOUT_FILENO, STDERR_FILENO}) {
       int end = pipes_[stream - 1][1];
       if (end == stream)
@@ -162,21 +115,21 @@ class WatchedOutput {
   // by then. The result and `wait_status` are waitpid's.
   pid_t Wait(pid_t child, std::string_view command, int& wait_status) {
     for (int* ends : pipes_) fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-    sink_->Started(command);
+    watcher_->OutputStarted(command);
     // Readable once the child has ended; without it, or while a stopped
     // child may need SIGKILL, look every 50 ms.
     int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     pid_t waited = 0;
     Stop stop;
     while (waited == 0) {
-      sink_->Pump();
-      if (sink_->StopRequested()) stop.Request(child);
+      watcher_->Pump();
+      if (watcher_->StopRequested()) stop.Request(child);
       pollfd watch[4];
       nfds_t count = 0;
       for (int* ends : pipes_)
         if (ends[0] >= 0) watch[count++] = {ends[0], POLLIN, 0};
       if (ended >= 0) watch[count++] = {ended, POLLIN, 0};
-      if (int wake = sink_->WakeDescriptor(); wake >= 0) watch[count++] = {wake, POLLIN, 0};
+      if (int wake = watcher_->WakeDescriptor(); wake >= 0) watch[count++] = {wake, POLLIN, 0};
       poll(watch, count, ended >= 0 && !stop.Pending() ? -1 : 50);
       for (int stream = 0; stream < 2; ++stream) Pass(stream);
       waited = waitpid(child, &wait_status, WNOHANG);
@@ -188,7 +141,7 @@ class WatchedOutput {
       while (taken < kDrainLimit && (got = Pass(stream)) > 0) taken += static_cast<size_t>(got);
     }
     if (ended >= 0) close(ended);
-    sink_->Ended();
+    watcher_->OutputEnded();
     return waited;
   }
 
@@ -230,7 +183,7 @@ class WatchedOutput {
     }
     if (got < 0) return -1;
     WriteAll(stream == 0 ? STDOUT_FILENO : STDERR_FILENO, buffer, static_cast<size_t>(got));
-    sink_->Output(std::string_view(buffer, static_cast<size_t>(got)));
+    watcher_->Output(std::string_view(buffer, static_cast<size_t>(got)));
     return got;
   }
 
@@ -258,7 +211,7 @@ class WatchedOutput {
     for (int* ends : pipes_) Close(ends[0]), Close(ends[1]);
   }
 
-  ChildOutputSink* sink_;
+  CommandWatcher* watcher_;
   int pipes_[2][2] = {{-1, -1}, {-1, -1}};
 };
 
@@ -271,16 +224,16 @@ CommandResult NotStarted(int error) {
 
 // Starts `program` for `command` and waits for it; see CommandInterpreter::Run.
 CommandResult RunChild(std::string_view command, const std::string& program, std::vector<std::string>& arguments,
-                       std::vector<std::string>& environment) {
+                       std::vector<std::string>& environment, CommandWatcher* watcher) {
   std::vector<char*> argv = PointersTo(arguments);
   std::vector<char*> envp = PointersTo(environment);
   int exec_error_pipe[2];
   if (pipe2(exec_error_pipe, O_CLOEXEC) != 0) return NotStarted(errno);
 
   bool hand_terminal = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
-  WatchedOutput output(CurrentChildOutputSink());
+  WatchedOutput output(watcher);
   std::fflush(nullptr);
-  SignalForwarding forwarding;
+  os::EndingSignals forwarding(Forwarding());
   pid_t child = fork();
   if (child == 0) {
     // Only async-signal-safe calls from here to exec.
@@ -330,7 +283,7 @@ CommandResult RunChild(std::string_view command, const std::string& program, std
   if (got > 0) return NotStarted(exec_errno);
   if (waited < 0) return NotStarted(wait_error);
   CommandResult result;
-  result.interrupted_by = forwarding.ReceivedSignal();
+  result.interrupted_by = forwarding.Pending();
   if (WIFSIGNALED(wait_status)) {
     result.killed_by = WTERMSIG(wait_status);
     result.status = 128 + result.killed_by;
@@ -378,15 +331,15 @@ ProcessCommandInterpreter::ProcessCommandInterpreter(const DriveMap& drives,
   search_path_ = path == environment.end() ? kDefaultSearchPath : path->second;
 }
 
-CommandResult ProcessCommandInterpreter::Run(std::string_view command) {
+CommandResult ProcessCommandInterpreter::Run(std::string_view command, CommandWatcher* watcher) {
   std::vector<std::string> words = SplitCommandLine(command);
   if (words.empty()) return NotStarted(ENOENT);
   std::vector<std::string> arguments;
   for (const std::string& word : words) arguments.push_back(text::Cp932ToUtf8(word));
   auto program = FindProgram(arguments[0], search_path_);
   if (!program) return NotStarted(ENOENT);
-  ChildHandover handover;
-  return RunChild(command, *program, arguments, child_environment_);
+  ChildHandover handover(watcher);
+  return RunChild(command, *program, arguments, child_environment_, watcher);
 }
 
 }  // namespace lvrd

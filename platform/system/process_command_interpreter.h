@@ -2,10 +2,10 @@
 //
 // The child runs in its own process group, gets the terminal's foreground
 // while it runs (when the installer had it), sees the installer's standard
-// streams (or, while a ChildOutputSink watches, pipes whose bytes are passed
-// on to them) and an environment that carries the drive map. SIGINT, SIGTERM
-// and SIGHUP sent to the installer meanwhile are passed on to the child's
-// group.
+// streams (or, while a CommandWatcher watches its output, pipes whose bytes
+// are passed on to them) and an environment that carries the drive map.
+// SIGINT, SIGTERM and SIGHUP sent to the installer meanwhile are passed on
+// to the child's group.
 #pragma once
 
 #include <optional>
@@ -30,7 +30,7 @@ class ProcessCommandInterpreter : public CommandInterpreter {
   // the effective map of `drives` is added; its PATH is searched.
   ProcessCommandInterpreter(const DriveMap& drives, const Environment& environment);
 
-  CommandResult Run(std::string_view command) override;
+  CommandResult Run(std::string_view command, CommandWatcher* watcher) override;
 
  private:
   std::vector<std::string> child_environment_;

@@ -152,9 +152,10 @@ int fclose(FILE* file) {
 
 int system(const char* command) {
   if (!command) return 1;
-  lvrd::CommandResult result = lvrd::CurrentSystemServices().commands->Run(command);
-  if (lvrd::CommandObserver* observer = lvrd::CurrentCommandObserver())
-    observer->CommandRan(command, result);
+  const lvrd::SystemServices& services = lvrd::CurrentSystemServices();
+  lvrd::CommandWatcher* watcher = services.watcher;
+  lvrd::CommandResult result = services.commands->Run(command, watcher);
+  if (watcher) watcher->CommandRan(command, result);
   return result.status;
 }
 

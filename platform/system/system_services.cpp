@@ -56,6 +56,11 @@ ScopedSystemServices::ScopedSystemServices(const SystemServices& replacement)
   if (replacement.files) g_current.files = replacement.files;
   if (replacement.commands) g_current.commands = replacement.commands;
   if (replacement.system_directory) g_current.system_directory = replacement.system_directory;
+  if (replacement.watcher) g_current.watcher = replacement.watcher;
+}
+
+ScopedSystemServices::ScopedSystemServices(CommandWatcher& watcher) : previous_(CurrentSystemServices()) {
+  g_current.watcher = &watcher;
 }
 
 ScopedSystemServices::~ScopedSystemServices() { g_current = previous_; }

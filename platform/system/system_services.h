@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/system/command_interpreter.h"
+#include "platform/system/command_watcher.h"
 #include "platform/system/drive_map.h"
 #include "platform/system/drive_service.h"
 #include "platform/system/environment.h"
@@ -21,6 +22,8 @@ struct SystemServices {
   FileService* files = nullptr;
   CommandInterpreter* commands = nullptr;
   std::optional<std::string> system_directory;  // CP932, as GetSystemDirectoryA gives it
+  // Who takes part in the commands of the run under way, or null.
+  CommandWatcher* watcher = nullptr;
 };
 
 // The services in use. Before InstallRealSystemServices, the first call
@@ -59,6 +62,8 @@ class RealSystemServices {
 class ScopedSystemServices {
  public:
   explicit ScopedSystemServices(const SystemServices& replacement);
+  // Only `watcher` joins the current services.
+  explicit ScopedSystemServices(CommandWatcher& watcher);
   ~ScopedSystemServices();
   ScopedSystemServices(const ScopedSystemServices&) = delete;
   ScopedSystemServices& operator=(const ScopedSystemServices&) = delete;

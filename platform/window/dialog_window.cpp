@@ -150,12 +150,6 @@ void DialogWindow::Guarded(Action action) {
   }
 }
 
-void DialogWindow::AbortRun(const RunAborted& why) {
-  if (pending_) return;
-  pending_ = std::make_exception_ptr(why);
-  ended_ = true;
-}
-
 void DialogWindow::RethrowPending() {
   if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
 }

@@ -22,7 +22,6 @@ namespace lvrd {
 
 class Host;
 class DeviceContext;
-struct RunAborted;
 
 struct ControlState {
   const ControlTemplate* control;
@@ -105,10 +104,7 @@ class DialogWindow {
   void RequestHelp();                      // F1: WM_HELP
   void Paint(DeviceContext& context);      // WM_PAINT on that surface
 
-  // The host cannot go on (its display went away): the loop ends, and
-  // DoModal throws `why` once RunModal has returned.
-  void AbortRun(const RunAborted& why);
-  // Throws what a handler threw or AbortRun was given, if anything.
+  // Throws what a handler threw, if anything.
   void RethrowPending();
 
   std::unique_ptr<HostWindowData> host_data;

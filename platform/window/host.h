@@ -10,7 +10,11 @@
 // A host never calls the program: it turns what the user does into the user
 // actions of DialogWindow (a button, Enter, Esc, the close box, a
 // system-menu pick, typed text), which become messages to the program's
-// window. One host is chosen at start from a table of HostEntry.
+// window. One host is chosen at start from a table of HostEntry. While the
+// program runs a command, the runner's command watcher (system/) hands the
+// host's terminal to the child and shows the output in its ChildConsole. A
+// host that cannot go on ends the run by throwing RunAborted out of
+// RunModal.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +31,8 @@ namespace lvrd {
 class DialogWindow;
 
 // A window that shows a running command's output as it comes, as a console
-// does; the gui host has one.
+// does; the gui host has one. The runner's command watcher drives it from
+// inside the command interpreter's wait for the child.
 class ChildConsole {
  public:
   virtual ~ChildConsole() = default;
@@ -116,15 +121,24 @@ struct HostEntry {
 };
 
 // Thrown by a host (or by whatever connects the system to the run) that must
-// end the run at once: an answer file that does not match, a terminal that
-// vanished, a signal. The runner lets every dialog unwind and exits with
-// `status`; `reason` and `fields` go to the transcript's end record and
-// `message`, when not empty, to standard error.
+// end the run at once: an answer file that does not match, a terminal or
+// display that vanished, a signal. A host throws it out of RunModal, never
+// from inside a toolkit's callback: user actions into the program catch
+// what the program throws and DoModal throws it again once RunModal has
+// returned. The runner lets every dialog unwind and exits with `status`;
+// `reason` and `fields` go to the transcript's end record and `message`,
+// when not empty, to standard error.
 struct RunAborted {
   int status;
   std::string reason;
   RecordFields fields;
   std::string message;
 };
+
+// How every host ends a run: throws `why`. The gui module carries a C++
+// runtime of its own, and an exception that runtime made but the program's
+// caught would leave the program's count of uncaught exceptions wrong:
+// thrown here, one runtime makes and catches it.
+[[noreturn]] void ThrowRunAborted(const RunAborted& why);
 
 }  // namespace lvrd

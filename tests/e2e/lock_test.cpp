@@ -23,13 +23,14 @@ using lvrd::testing::InstallerSandbox;
 
 const char kInstall[] = "102 ok\n105 ok\n132 ok\n106 ok\n";
 
-// A batch that says it started, then waits until told to finish.
+// A batch that says it started, then waits until told to finish, or until
+// its sandbox is gone: a test that stops early must not leave it behind.
 void WriteWaitingBatch(InstallerSandbox& box) {
   box.WriteFile("copy_lvrd",
                 "#!/bin/sh\n"
                 "d=$(dirname \"$0\")\n"
                 ": > \"$d/started\"\n"
-                "while [ ! -e \"$d/finish\" ]; do sleep 0.05; done\n",
+                "while [ ! -e \"$d/finish\" ] && [ -e \"$d/copy_lvrd\" ]; do sleep 0.05; done\n",
                 true);
 }
 

@@ -1,5 +1,7 @@
 // The dialog framework: data exchange, focus, the end of a modal loop,
 // system commands, through a scripted host and the installer's templates.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "dialogs/abort_notice_dlg.h"
@@ -162,6 +164,37 @@ TEST_F(DialogTest, EndDialogEndsTheLoopOnlyAfterTheHandlerReturns) {
   EXPECT_EQ(dialog.nested_result, IDCANCEL);
   EXPECT_EQ(host.ShownIds(), (std::vector<int>{132, 131}));
   EXPECT_TRUE(host.ScriptFinished());
+}
+
+// A host that cannot go on throws out of RunModal, at the first dialog or
+// at one opened from a handler of another: the run ends there, every
+// dialog under it too, and no user action reaches them any more.
+TEST_F(DialogTest, HostEndingTheRunUnwindsEveryOpenDialog) {
+  auto lost = [](DialogWindow&) { throw lvrd::RunAborted{2, "host_lost", {}, "gone"}; };
+  struct Row {
+    const char* name;
+    std::function<void(ScriptedHost&)> script;
+    std::vector<int> shown;
+  } rows[] = {
+      {"at the first dialog", [&](ScriptedHost& h) { h.Then(132, lost).ThenOk(132); }, {132}},
+      {"nested", [&](ScriptedHost& h) { h.ThenOk(132).Then(131, lost).ThenOk(132); }, {132, 131}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScriptedHost ending;
+    ScopedHost scope_of_row{ending, res::InstallerResources()};
+    row.script(ending);
+    EndsThenShows dialog;
+    std::string reason = "(returned)";
+    try {
+      dialog.DoModal();
+    } catch (const lvrd::RunAborted& aborted) {
+      reason = aborted.reason;
+    }
+    EXPECT_EQ(reason, "host_lost");
+    EXPECT_EQ(ending.ShownIds(), row.shown);
+    EXPECT_FALSE(ending.ScriptFinished()) << "an answer reached a dialog after the run ended";
+  }
 }
 
 TEST_F(DialogTest, NoTemplateOrNoHostGivesMinusOne) {

@@ -9,14 +9,15 @@
 #
 # and inside platform/:
 #
-#   framework -> record, window, system, text, win32
-#   record    -> window, text, win32
-#   hosts     -> window, text, win32        (a host never sees the framework,
+#   framework -> record, window, system, text, win32, os
+#   record    -> window, text, win32, os
+#   hosts     -> window, text, win32, os    (a host never sees the framework,
 #                                            nor another host, nor the host table)
-#   window    -> text, win32
-#   system    -> text, win32
-#   text      -> win32
-#   win32     -> (nothing)
+#   window    -> text, win32, os
+#   system    -> text, win32, os
+#   text      -> win32, os
+#   win32     -> os
+#   os        -> (nothing)                  (what the process gets from the kernel)
 #
 # Nothing in platform/ includes the installer (app, dialogs, install, res).
 set -u
@@ -30,13 +31,14 @@ allowed() {
     install/*) echo "install dialogs res platform/framework platform/window platform/system platform/text platform/win32" ;;
     dialogs/*) echo "dialogs res platform/framework platform/window platform/system platform/text platform/win32" ;;
     res/*) echo "res platform/window platform/win32" ;;
-    platform/framework/*) echo "platform/framework platform/record platform/window platform/system platform/text platform/win32" ;;
-    platform/record/*) echo "platform/record platform/window platform/text platform/win32" ;;
-    platform/hosts/*) echo "platform/hosts platform/window platform/text platform/win32" ;;
-    platform/window/*) echo "platform/window platform/text platform/win32" ;;
-    platform/system/*) echo "platform/system platform/text platform/win32" ;;
-    platform/text/*) echo "platform/text platform/win32" ;;
-    platform/win32/*) echo "platform/win32" ;;
+    platform/framework/*) echo "platform/framework platform/record platform/window platform/system platform/text platform/win32 platform/os" ;;
+    platform/record/*) echo "platform/record platform/window platform/text platform/win32 platform/os" ;;
+    platform/hosts/*) echo "platform/hosts platform/window platform/text platform/win32 platform/os" ;;
+    platform/window/*) echo "platform/window platform/text platform/win32 platform/os" ;;
+    platform/system/*) echo "platform/system platform/text platform/win32 platform/os" ;;
+    platform/text/*) echo "platform/text platform/win32 platform/os" ;;
+    platform/win32/*) echo "platform/win32 platform/os" ;;
+    platform/os/*) echo "platform/os" ;;
   esac
 }
 

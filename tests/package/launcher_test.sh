@@ -1,51 +1,94 @@
 #!/usr/bin/env bash
-# The media started as a desktop user starts it: its launcher, valid, opened
-# by `gio launch` and by `dex` from outside the medium, shows the welcome
-# dialog in a window; autorun.sh started from another directory installs.
-# Both from the unpacked archive and, as root, from a read-only mount of it,
-# and nothing is written on the medium.
+# The media started as a desktop user starts it: its launcher, valid, with
+# an icon that every desktop's theme draws, opened by `gio launch` and by
+# `dex` from outside the medium, shows the welcome dialog in a window;
+# autorun.sh started from another directory installs. Both from the
+# unpacked archive and, as root, from a read-only mount of it where a disc
+# is mounted, which the volume monitor shows with the medium's own name and
+# icon; and nothing is written on the medium. Beside an older Lumivard
+# medium, the launcher starts its own.
 # Usage: launcher_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+here=$(cd "$(dirname "$0")" && pwd)
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in desktop-file-validate gio dex Xvfb xdotool openbox; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
+/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null ||
+  skip "python3-gi or GTK's introspection data is not installed"
+monitor=/usr/libexec/gvfs-udisks2-volume-monitor
+if [ "$(id -u)" -eq 0 ]; then
+  for tool in dbus-daemon "$monitor"; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
+fi
 
 if [ "$(id -u)" -eq 0 ] && [ -z "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
-  # Its own mount namespace: the read-only mount ends with the test.
+  # Its own mount namespace: the mounts end with the test.
   exec env LVRD_LAUNCHER_MOUNTS=1 unshare --mount --propagation private bash "$0" "$@"
 fi
 
 work=$(mktemp -d)
 xvfb_pid=""
 desktop_pid=""
+bus_pids=()
+disc=/media/user/LUMIVARD
 cleanup() {
   [ -n "$desktop_pid" ] && kill "$desktop_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  for pid in "${bus_pids[@]}"; do kill "$pid" 2>/dev/null; done
   # The installer may still be exiting in it: detached now, gone with it.
-  if mountpoint -q "$work/ro/media"; then umount -l "$work/ro/media" || true; fi
+  if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ] && mountpoint -q "$disc"; then umount -l "$disc" || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null) || fail "cpack"
-mkdir -p "$work/plain" "$work/ro/media" "$work/home"
+mkdir -p "$work/plain" "$work/home"
 tar -xzf "$work/out/lumivard-1.0-install-media.tar.gz" -C "$work/plain"
 mv "$work/plain/lumivard-1.0-install-media" "$work/plain/media"
-desktop-file-validate "$work/plain/media/lvrd_install.desktop" || fail "the launcher is not a valid desktop entry"
+launcher=$work/plain/media/lvrd_install.desktop
+desktop-file-validate "$launcher" || fail "the launcher is not a valid desktop entry"
+
+# Its icon as GTK draws it under the theme of each Debian desktop
+# installed here: GNOME and Cinnamon (Adwaita, also GTK's fallback), Xfce
+# (Tango), MATE, KDE (breeze), LXDE (nuoveXT2).
+themes=()
+for theme in Adwaita Tango mate breeze elementary-xfce nuoveXT2; do
+  [ -e "/usr/share/icons/$theme/index.theme" ] && themes+=("$theme")
+done
+[ -e /usr/share/icons/Adwaita/index.theme ] || fail "no Adwaita icon theme to look the icon up in"
+/usr/bin/python3 "$here/glib_desktop.py" icon "$launcher" "${themes[@]}" ||
+  fail "the launcher's icon does not show"
+
+# An older Lumivard medium laid out as this one, its launcher naming its own
+# version; its autorun.sh says that it was started.
+older_medium() {
+  mkdir -p "$1"
+  sed 's/1\.0/0.9/g; s/１\.０/０.９/g' "$launcher" >"$1/lvrd_install.desktop"
+  printf '#!/bin/sh\necho "$0" >"%s/old-started"\n' "$work" >"$1/autorun.sh"
+  chmod +x "$1/autorun.sh"
+}
+
 media_dirs=("$work/plain/media")
 if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
-  mount --bind "$work/plain/media" "$work/ro/media"
-  mount -o remount,bind,ro "$work/ro/media"
-  media_dirs+=("$work/ro/media")
+  # Where udisks mounts a disc, read-only, beside an older medium made
+  # before it; /media and /mnt of this namespace hold nothing else.
+  mount -t tmpfs lvrd-media /media
+  mount -t tmpfs lvrd-mnt /mnt
+  older_medium /media/user/LUMIVARD_OLD_EARLIER
+  mkdir -p "$disc"
+  mount --bind "$work/plain/media" "$disc"
+  mount -o remount,bind,ro "$disc"
+  media_dirs+=("$disc")
 fi
 listing() { (cd "$1" && find . -printf '%p %s %T@\n' | sort); }
 before=$(listing "$work/plain/media")
 
-. "$(dirname "$0")/../support/desktop.sh"
+. "$here/../support/desktop.sh"
 start_desktop 120 139
 
 # The environment of a desktop session; the installer gets it through the
@@ -53,6 +96,56 @@ start_desktop 120 139
 session() {
   env -i PATH=/usr/bin:/bin HOME="$work/home" DISPLAY=":$number" LC_ALL=ja_JP.UTF-8 \
     LVRD_DRIVE_C="$work/home" LVRD_TRANSCRIPT="$work/transcript.jsonl" "$@"
+}
+
+if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
+  # A desktop's volume monitor: GVfs on a session bus, with a system bus of
+  # its own (no udisks there, so the disc is a mount it finds under /media),
+  # in a Japanese session.
+  for bus in system session; do
+    env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=ja_JP.UTF-8 \
+      DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus" \
+      dbus-daemon --session --address="unix:path=$work/${bus}_bus" --fork --print-pid >"$work/$bus.pid" ||
+      fail "dbus-daemon for the $bus bus"
+    bus_pids+=("$(cat "$work/$bus.pid")")
+  done
+  session DBUS_SESSION_BUS_ADDRESS="unix:path=$work/session_bus" \
+    /usr/bin/python3 "$here/glib_desktop.py" mount "$disc" "Ｌｕｍｉｖａｒｄ １.０ インストールメディア" ||
+    fail "the disc is not shown as the medium"
+fi
+
+# The launcher ENTRY double-clicked in the folder FROM by a file manager
+# (GDesktopAppInfo, as GLib file managers start it, telling it its path), by
+# `gio launch` or by `dex` (neither tells it): the welcome dialog of this
+# medium's installer in a window, cancelled by Escape; no older medium's
+# installer started (it says so in old-started).
+ways=("file manager" "gio launch" dex)
+launch() {
+  local way=$1 entry=$2 from=$3 where=$4 command
+  case $way in
+    "file manager") command=(/usr/bin/python3 "$here/glib_desktop.py" open) ;;
+    *) read -ra command <<<"$way" ;;
+  esac
+  rm -f "$work/transcript.jsonl" "$work/old-started"
+  (cd "$from" && session "${command[@]}" "$entry" >"$work/out.txt" 2>&1) ||
+    { cat "$work/out.txt" >&2; fail "$where: $way failed"; }
+  for _ in $(seq 100); do
+    [ -e "$work/old-started" ] && fail "$where: $way started the older medium's installer"
+    grep -q '"event":"open","idd":102' "$work/transcript.jsonl" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q '"event":"start","version":"1.0","host":"gui"' "$work/transcript.jsonl" 2>/dev/null ||
+    fail "$where: $way did not start the installer in a window: $(cat "$work/transcript.jsonl" "$work/out.txt" 2>&1)"
+  grep -q '"event":"open","idd":102' "$work/transcript.jsonl" || fail "$where: $way: no welcome dialog"
+  for _ in $(seq 50); do
+    grep -q '"event":"end"' "$work/transcript.jsonl" && break
+    DISPLAY=":$number" xdotool key Escape 2>/dev/null || true
+    sleep 0.2
+  done
+  tail -n 1 "$work/transcript.jsonl" | grep -q '"reason":"cancelled"' ||
+    fail "$where: $way: the welcome dialog did not end cancelled: $(tail -n 1 "$work/transcript.jsonl")"
+  [ -e "$work/old-started" ] && fail "$where: $way also started the older medium's installer"
+  echo "$where: $way: welcome dialog shown"
 }
 
 for media in "${media_dirs[@]}"; do
@@ -66,28 +159,40 @@ for media in "${media_dirs[@]}"; do
   tail -n 1 "$work/transcript.jsonl" | grep -q '"reason":"installed"' || fail "$where: autorun.sh: no install"
   [ -x "$work/home/Lumivard/lumivard" ] || fail "$where: autorun.sh: the product is not there"
 
-  # The launcher, from the folder the medium is in: the welcome dialog in a
-  # window, cancelled by Escape.
-  for launcher in "gio launch" dex; do
-    rm -f "$work/transcript.jsonl"
-    (cd "$(dirname "$media")" && session $launcher "$media/lvrd_install.desktop" >"$work/out.txt" 2>&1) ||
-      { cat "$work/out.txt" >&2; fail "$where: $launcher failed"; }
-    for _ in $(seq 100); do
-      grep -q '"event":"open","idd":102' "$work/transcript.jsonl" 2>/dev/null && break
-      sleep 0.1
-    done
-    grep -q '"event":"start","version":"1.0","host":"gui"' "$work/transcript.jsonl" 2>/dev/null ||
-      fail "$where: $launcher did not start the installer in a window: $(cat "$work/transcript.jsonl" "$work/out.txt" 2>&1)"
-    grep -q '"event":"open","idd":102' "$work/transcript.jsonl" || fail "$where: $launcher: no welcome dialog"
-    for _ in $(seq 50); do
-      grep -q '"event":"end"' "$work/transcript.jsonl" && break
-      DISPLAY=":$number" xdotool key Escape 2>/dev/null || true
-      sleep 0.2
-    done
-    tail -n 1 "$work/transcript.jsonl" | grep -q '"reason":"cancelled"' ||
-      fail "$where: $launcher: the welcome dialog did not end cancelled: $(tail -n 1 "$work/transcript.jsonl")"
-    echo "$where: $launcher: welcome dialog shown"
+  # The launcher, from the folder the medium is in.
+  for way in "${ways[@]}"; do
+    launch "$way" "$media/lvrd_install.desktop" "$(dirname "$media")" "$where"
   done
 done
+
+# Unpacked side by side in one folder and started from there: whichever of
+# the two the folder lists first, the launcher starts its own. Each name
+# holds each medium once, so that one round lists the older one first.
+shelf=$work/shelf
+for round in 1 2; do
+  rm -rf "$shelf"
+  mkdir -p "$shelf"
+  for name in lumivard-a lumivard-b; do
+    if [ "$round.$name" = 1.lumivard-a ] || [ "$round.$name" = 2.lumivard-b ]; then
+      older_medium "$shelf/$name"
+    else
+      cp -a "$work/plain/media" "$shelf/$name"
+      ours=$shelf/$name
+    fi
+  done
+  for way in "${ways[@]}"; do
+    launch "$way" "$ours/lvrd_install.desktop" "$shelf" "beside an older medium, round $round"
+  done
+done
+
+if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
+  # Beside the disc older media, one made before it and one after, and the
+  # launcher started from a folder with no medium: found among the mounts.
+  older_medium /media/user/LUMIVARD_OLD_LATER
+  mkdir -p "$work/nowhere"
+  for way in "${ways[@]}"; do
+    launch "$way" "$disc/lvrd_install.desktop" "$work/nowhere" "mounted beside older media"
+  done
+fi
 [ "$(listing "$work/plain/media")" = "$before" ] || fail "something was written on the medium"
 echo "launcher and autorun: ok"

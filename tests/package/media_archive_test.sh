@@ -17,9 +17,12 @@ mkdir "$work/unpacked"
 tar -xzf "$archive" -C "$work/unpacked"
 media=$work/unpacked/lumivard-1.0-install-media
 for file in lvrd_install copy_lvrd autorun.sh lvrd_install.desktop product/lumivard product/README.txt \
-            icons/lvrd_install-32.png icons/lvrd_install-16.png; do
+            icons/lvrd_install-32.png icons/lvrd_install-16.png .xdg-volume-info; do
   [ -e "$media/$file" ] || fail "the archive lacks $file"
 done
+# The icon a desktop shows for the mounted medium is on it.
+volume_icon=$(sed -n 's/^IconFile=//p' "$media/.xdg-volume-info")
+[ -n "$volume_icon" ] && [ -f "$media/$volume_icon" ] || fail "the medium's own icon '$volume_icon' is not on it"
 # Nothing of the build tree rides along on the medium.
 leftovers=$(tar -tzf "$archive" | grep -E 'CMakeFiles|cmake_install|CTestTestfile|Makefile|\.o$' || true)
 [ -z "$leftovers" ] || fail "the archive carries build files: $leftovers"
@@ -68,6 +71,15 @@ grep -qx 'Exec=/opt/lvrd/bin/lvrd_install' "$entry" || fail "the installed entry
 grep -qx 'Path=/opt/lvrd/lib/lvrd_install' "$entry" || fail "the installed entry does not run in lib/lvrd_install"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "the installed entry is not valid"
+fi
+# Its icon is the one the install put in the hicolor theme, as GTK finds it.
+if /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null; then
+  icon=$(/usr/bin/python3 "$(dirname "$0")/glib_desktop.py" icon "$entry" --staged --icons "$installed/share/icons" hicolor) ||
+    fail "the installed entry's icon does not show"
+  case "$icon" in
+    *" -> $installed/share/icons/hicolor/"*/apps/lvrd_install.png) ;;
+    *) fail "the installed entry's icon is not the one installed: $icon" ;;
+  esac
 fi
 if [ -e "$build/lvrd_install_gui.so" ]; then
   [ -e "$installed/lib/lvrd_install/lvrd_install_gui.so" ] || fail "cmake --install did not lay out the gui module"

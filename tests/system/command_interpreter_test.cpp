@@ -18,7 +18,7 @@
 
 #include "platform/record/transcript.h"
 #include "platform/window/host.h"
-#include "platform/system/child_output.h"
+#include "platform/system/command_watcher.h"
 #include "platform/system/fakes/temporary_drive.h"
 #include "platform/system/process_command_interpreter.h"
 #include "platform/system/system.h"
@@ -197,10 +197,8 @@ TEST(FindProgramTest, SearchesPathInOrder) {
 
 // What the runner hears of each command: its line, and how it ended, with
 // the cause kept apart (could not start, killed, exited).
-class ListeningObserver : public CommandObserver {
+class ListeningObserver : public CommandWatcher {
  public:
-  ListeningObserver() { SetCommandObserver(this); }
-  ~ListeningObserver() override { SetCommandObserver(nullptr); }
   void ChildStarting() override { events += "starting "; }
   void ChildEnded() override { events += "ended "; }
   void CommandRan(std::string_view command, const CommandResult& result) override {
@@ -210,6 +208,9 @@ class ListeningObserver : public CommandObserver {
   std::string events;
   std::vector<std::string> commands;
   std::vector<CommandResult> results;
+
+ private:
+  ScopedSystemServices watching_{*this};
 };
 
 TEST_F(CommandInterpreterTest, ObserverHearsEachCause) {
@@ -279,18 +280,22 @@ TEST_F(CommandInterpreterTest, ObserverGivesWayToTheChild) {
 }
 
 // Records what a console would be shown.
-class RecordingSink : public ChildOutputSink {
+class RecordingSink : public CommandWatcher {
  public:
-  RecordingSink() { SetChildOutputSink(this); }
-  ~RecordingSink() override { SetChildOutputSink(nullptr); }
-  void Started(std::string_view command) override { started.emplace_back(command); }
+  explicit RecordingSink(bool watches = true) : watches_(watches) {}
+  bool WatchesOutput() const override { return watches_; }
+  void OutputStarted(std::string_view command) override { started.emplace_back(command); }
   void Output(std::string_view bytes) override { output.append(bytes); }
   void Pump() override { ++pumps; }
-  void Ended() override { ++ended; }
+  void OutputEnded() override { ++ended; }
   std::vector<std::string> started;
   std::string output;
   int pumps = 0;
   int ended = 0;
+
+ private:
+  bool watches_;
+  ScopedSystemServices watching_{*this};
 };
 
 // The installer's standard output and error in files, for the length of a
@@ -324,10 +329,12 @@ class CapturedStreams {
   int saved_[2] = {-1, -1};
 };
 
-// With a sink (the gui's console) the child's output goes through pipes:
-// the installer's own streams still get each byte, the sink a copy, and a
-// process the child left behind holding the pipes does not keep the
-// installer waiting. Without one the child writes to the streams itself.
+// With a watcher of the output (the gui's console) the child's output goes
+// through pipes: the installer's own streams still get each byte, the
+// watcher a copy, and a process the child left behind holding the pipes
+// does not keep the installer waiting. A watcher that does not watch the
+// output (the tty host) hears nothing of it: the child writes to the
+// streams itself.
 TEST_F(CommandInterpreterTest, WatchedOutputReachesTheStreamsAndTheSink) {
   WriteScript("talk",
               "printf 'out \xe8\xa1\xa8\\n'\n"
@@ -337,7 +344,8 @@ TEST_F(CommandInterpreterTest, WatchedOutputReachesTheStreamsAndTheSink) {
               "printf 'last\\n'\n");
   for (bool watched : {true, false}) {
     SCOPED_TRACE(watched ? "watched" : "not watched");
-    std::unique_ptr<RecordingSink> sink = watched ? std::make_unique<RecordingSink>() : nullptr;
+    RecordingSink sink_object(watched);
+    RecordingSink* sink = watched ? &sink_object : nullptr;
     std::string command = "talk " + OnDrive("left-behind");
     auto start = std::chrono::steady_clock::now();
     int status;
@@ -360,6 +368,10 @@ TEST_F(CommandInterpreterTest, WatchedOutputReachesTheStreamsAndTheSink) {
         EXPECT_NE(sink->output.find(piece), std::string::npos) << sink->output;
       EXPECT_EQ(sink->ended, 1);
       EXPECT_GT(sink->pumps, 0);
+    } else {
+      EXPECT_TRUE(sink_object.started.empty());
+      EXPECT_EQ(sink_object.output, "");
+      EXPECT_EQ(sink_object.pumps + sink_object.ended, 0);
     }
   }
 }

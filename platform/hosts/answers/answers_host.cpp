@@ -116,7 +116,7 @@ void AnswersHost::Mismatch(const DialogWindow& window) {
   aborted.fields.push_back({"shown", static_cast<long long>(window.Id())});
   aborted.fields.push_back({"caption", caption});
   if (edit) aborted.fields.push_back({"text", text});
-  throw aborted;
+  ThrowRunAborted(aborted);
 }
 
 void AnswersHost::Apply(DialogWindow& window, const Answer& answer) {

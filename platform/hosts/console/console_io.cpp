@@ -1,7 +1,6 @@
 #include "platform/hosts/console/console_io.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,19 +16,6 @@ namespace lvrd::console {
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
-
-volatile sig_atomic_t pending_signal = 0;
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous_actions[std::size(kSignals)];
-
-void OnSignal(int signal_number) { pending_signal = signal_number; }
-
-sigset_t SignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : kSignals) sigaddset(&set, signal_number);
-  return set;
-}
 
 // Converts what can be converted; a character the other side lacks becomes
 // one '?', bytes that do not decode one '?' each, and `lossless` false.
@@ -68,18 +54,12 @@ std::string Convert(iconv_t converter, std::string_view in, bool from_utf8, bool
 
 ConsoleIo::ConsoleIo(int input, int output, const std::string& codeset)
     : input_(input), output_(output), input_is_terminal_(isatty(input) == 1), codeset_(codeset) {
-  pending_signal = 0;
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_actions[i]);
   if (text::CodesetIsUtf8(codeset)) return;
   to_terminal_ = iconv_open(codeset.c_str(), "UTF-8");
   from_terminal_ = iconv_open("UTF-8", codeset.c_str());
 }
 
 ConsoleIo::~ConsoleIo() {
-  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_actions[i], nullptr);
   if (to_terminal_ != kNoConverter) iconv_close(to_terminal_);
   if (from_terminal_ != kNoConverter) iconv_close(from_terminal_);
 }
@@ -144,25 +124,17 @@ int ConsoleIo::Columns() const {
   return from_environment >= 20 ? from_environment : 80;
 }
 
-int ConsoleIo::TakeSignal() {
-  int signal_number = pending_signal;
-  pending_signal = 0;
-  return signal_number;
-}
-
 bool ConsoleIo::WaitForInput() {
   // The signals are let in only while waiting, so that one sent just before
   // the wait ends it too instead of being noticed only after the next line.
-  sigset_t signals = SignalSet(), waiting;
-  pthread_sigmask(SIG_BLOCK, &signals, &waiting);
-  for (int signal_number : kSignals) sigdelset(&waiting, signal_number);
+  signals_.Block();
   bool ready = false;
-  if (!pending_signal) {
+  if (!signals_.Pending()) {
     struct pollfd wanted = {input_, POLLIN, 0};
-    ready = ppoll(&wanted, 1, nullptr, &waiting) >= 0 || errno != EINTR;
+    ready = ppoll(&wanted, 1, nullptr, signals_.WaitMask()) >= 0 || errno != EINTR;
   }
-  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
-  return ready && !pending_signal;
+  signals_.Unblock();
+  return ready && !signals_.Pending();
 }
 
 ConsoleIo::Read ConsoleIo::ReadLine(std::string& utf8) {

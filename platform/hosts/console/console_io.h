@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/ending_signals.h"
+
 namespace lvrd::console {
 
 class ConsoleIo {
@@ -38,7 +40,7 @@ class ConsoleIo {
   // The terminal's character set, as the locale names it.
   const std::string& Codeset() const { return codeset_; }
   // The signal that interrupted the last read, once; 0 when none.
-  int TakeSignal();
+  int TakeSignal() { return signals_.Take(); }
   static constexpr size_t kMaxLine = 4096;
 
   // What Write turns `utf8` into, for tests.
@@ -57,6 +59,8 @@ class ConsoleIo {
   iconv_t to_terminal_ = reinterpret_cast<iconv_t>(-1);
   iconv_t from_terminal_ = reinterpret_cast<iconv_t>(-1);
   std::string pending_;  // read past the last line
+  // Recorded for the whole life of this terminal, let in only while waiting.
+  os::EndingSignals signals_;
 };
 
 }  // namespace lvrd::console

@@ -93,13 +93,10 @@ GuiHost::~GuiHost() {
   Fl::event_dispatch(nullptr);
 }
 
-// Nothing is thrown here: an exception must not unwind through FLTK's loop
-// and the X callbacks under it. The window ends its loop and the framework
-// throws once RunModal has returned.
-bool GuiHost::EndIfDisplayLost(DialogWindow& window) {
-  if (!DisplayLost()) return false;
-  window.AbortRun(RunAborted{2, "host_lost", {}, "the X display went away"});
-  return true;
+// Only once FLTK's loop has returned: an exception must not unwind through
+// it and the X callbacks under it.
+void GuiHost::EndRunWithoutDisplay() {
+  ThrowRunAborted(RunAborted{2, "host_lost", {}, "the X display went away"});
 }
 
 // FLTK's own loop of an open menu waits for a key or click that can no
@@ -122,7 +119,7 @@ std::unique_ptr<Host> GuiHost::Create(const char* name, HostStartError& error) {
 }
 
 void GuiHost::RunModal(DialogWindow& window) {
-  if (EndIfDisplayLost(window)) return;
+  if (DisplayLost()) EndRunWithoutDisplay();
   auto data = std::make_unique<GuiWindowData>();
   data->view = new GuiDialogView(window, FontForTemplate(window.Template(), dpi_));
   GuiDialogView& view = *data->view;
@@ -146,7 +143,7 @@ void GuiHost::RunModal(DialogWindow& window) {
   view.Refresh();
   if (accessibility_) accessibility_->Opened(view);
   while (view.shown() && !window.HasEnded() && !DisplayLost()) Fl::wait();
-  if (!window.HasEnded()) EndIfDisplayLost(window);
+  bool lost = !window.HasEnded() && DisplayLost();
 
   if (accessibility_) accessibility_->Closed(view);
   view.Close();
@@ -159,6 +156,7 @@ void GuiHost::RunModal(DialogWindow& window) {
       TakeKeyboardFocus(display_, *owner_view);
   }
   Fl::flush();
+  if (lost) EndRunWithoutDisplay();
 }
 
 void GuiHost::WindowChanged(DialogWindow& window) {

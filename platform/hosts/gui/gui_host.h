@@ -44,8 +44,8 @@ class GuiHost : public Host {
   static std::unique_ptr<Host> Create(const char* name, HostStartError& error);
 
  private:
-  // Ends `window`'s loop, and with it the run, when the display is gone.
-  static bool EndIfDisplayLost(DialogWindow& window);
+  // The display is gone: the run ends (status 2, host_lost).
+  [[noreturn]] static void EndRunWithoutDisplay();
   static void CloseMenuWithoutDisplay(void*);
 
   Display* display_;

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cwchar>
 #include <cwctype>
+#include <utility>
 
 #include "platform/window/dialog_window.h"
 #include "platform/hosts/tty/tty_factory.h"
@@ -46,28 +47,11 @@ constexpr int kLateAnswerMs = 120;
 constexpr char kPasteOn[] = "\033[?2004h";
 constexpr char kPasteOff[] = "\033[?2004l";
 
-// Who owns the terminal, for the signal handlers.
+// Who owns the terminal, for the crash handler.
 enum TerminalState : int { kShell = 0, kCurses = 1, kChild = 2 };
 volatile sig_atomic_t terminal_state = kShell;
-volatile sig_atomic_t pending_signal = 0;
-// Set once the terminal is given back: the run is ending then.
-volatile sig_atomic_t ending = 0;
 
-const int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
 const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-
-// The loop (or, while a child runs, the next loop) ends the run: endwin is
-// not safe inside a handler, and a child's copy is not cut off halfway.
-void OnEndingSignal(int signal_number) {
-  // Once the run is ending, a signal (a hang-up comes twice: to the
-  // session and to the foreground group) must not cut its end short.
-  if (terminal_state == kShell && !ending) {
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-    return;
-  }
-  pending_signal = signal_number;
-}
 
 // A crash must not leave the terminal raw and on the alternate screen.
 void OnCrashSignal(int signal_number) {
@@ -77,35 +61,34 @@ void OnCrashSignal(int signal_number) {
     (void)ignored;
   }
   terminal_state = kShell;
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
+  os::RaiseWithDefaultAction(signal_number);
 }
 
-void InstallSignalHandlers() {
+void InstallCrashHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a signal interrupts the wait for a key.
-  action.sa_flags = 0;
-  action.sa_handler = OnEndingSignal;
-  for (int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
   action.sa_handler = OnCrashSignal;
   action.sa_flags = SA_RESETHAND;
   for (int signal_number : kCrashSignals) sigaction(signal_number, &action, nullptr);
 }
 
-void RemoveSignalHandlers() {
-  for (int signal_number : kEndingSignals) std::signal(signal_number, SIG_DFL);
+void RemoveCrashHandlers() {
   for (int signal_number : kCrashSignals) std::signal(signal_number, SIG_DFL);
 }
 
-// The signals the loop takes only while it waits for input, so that none
-// arrives between looking for one and starting to wait.
-sigset_t LoopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : kEndingSignals) sigaddset(&set, signal_number);
-  sigaddset(&set, SIGWINCH);
-  return set;
+// The ending signals go to the loop (or, while a child runs, to the next
+// loop), which ends the run: endwin is not safe inside a handler, and a
+// child's copy is not cut off halfway. They take their default action until
+// curses owns the terminal; once the run is ending they are still only
+// recorded, so that a second one (a hang-up comes twice: to the session and
+// to the foreground group) does not cut its end short. Held back except
+// while the loop waits for input, as is a resize, so that none arrives
+// between looking for one and starting to wait.
+std::unique_ptr<os::EndingSignals> InstallEndingSignals() {
+  os::EndingSignals::Options options;
+  options.record = false;
+  options.waited_with = SIGWINCH;
+  return std::make_unique<os::EndingSignals>(options);
 }
 
 // Bytes of our own for the terminal, written at once: curses' putp goes
@@ -204,10 +187,11 @@ std::unique_ptr<Host> TtyHost::Create(HostStartError& error) {
   }
   // Our handlers go in first: ncurses then leaves SIGINT and SIGTERM alone
   // instead of installing its own, which would exit from inside a handler.
-  InstallSignalHandlers();
+  std::unique_ptr<os::EndingSignals> signals = InstallEndingSignals();
+  InstallCrashHandlers();
   SCREEN* screen = newterm(term, stdout, stdin);
   if (!screen) {
-    RemoveSignalHandlers();
+    RemoveCrashHandlers();
     error = {std::string("tty host: TERM=") + term + ": unknown terminal type", 2};
     return nullptr;
   }
@@ -215,18 +199,21 @@ std::unique_ptr<Host> TtyHost::Create(HostStartError& error) {
   if (!Capability("cup")) {
     endwin();
     delscreen(screen);
-    RemoveSignalHandlers();
+    RemoveCrashHandlers();
     error = {std::string("tty host: TERM=") + term + ": this terminal cannot place the cursor", 2};
     return nullptr;
   }
   terminal_state = kCurses;
+  signals->Record();
   const char* no_color = std::getenv("NO_COLOR");
-  auto host = std::make_unique<TtyHost>(screen, codeset, !(no_color && *no_color));
+  auto host = std::make_unique<TtyHost>(screen, std::move(signals), codeset, !(no_color && *no_color));
   host->locale_notice_ = text::NoJapaneseNotice(codeset);
   return host;
 }
 
-TtyHost::TtyHost(SCREEN* screen, const std::string& codeset, bool colors) : screen_(screen) {
+TtyHost::TtyHost(SCREEN* screen, std::unique_ptr<os::EndingSignals> signals, const std::string& codeset,
+                 bool colors)
+    : screen_(screen), signals_(std::move(signals)) {
   // Ctrl+C arrives as a key and cancels the dialog shown, rather than
   // killing the installer with the terminal in curses mode.
   raw();
@@ -249,29 +236,13 @@ TtyHost::TtyHost(SCREEN* screen, const std::string& codeset, bool colors) : scre
   // whether a release follows.
   mouseinterval(0);
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED, nullptr);
-  BlockSignals();
+  signals_->Block();
 }
 
 TtyHost::~TtyHost() {
   Restore();
   delscreen(screen_);
-  RemoveSignalHandlers();
-}
-
-void TtyHost::BlockSignals() {
-  if (signals_blocked_) return;
-  sigset_t loop = LoopSignals();
-  sigprocmask(SIG_BLOCK, &loop, &unblocked_mask_);
-  for (int signal_number : kEndingSignals) sigdelset(&unblocked_mask_, signal_number);
-  sigdelset(&unblocked_mask_, SIGWINCH);
-  signals_blocked_ = true;
-}
-
-void TtyHost::UnblockSignals() {
-  if (!signals_blocked_) return;
-  sigset_t loop = LoopSignals();
-  sigprocmask(SIG_UNBLOCK, &loop, nullptr);
-  signals_blocked_ = false;
+  RemoveCrashHandlers();
 }
 
 void TtyHost::SetBracketedPaste(bool on) {
@@ -282,7 +253,6 @@ void TtyHost::Restore() {
   if (restored_) return;
   restored_ = true;
   terminal_state = kShell;
-  ending = 1;
   if (probe_ == Probe::kSent && !hung_up_) {
     // The answer is on its way: let it come to us, not to the shell.
     pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -300,7 +270,7 @@ void TtyHost::Restore() {
     SetBracketedPaste(false);
   }
   std::fflush(stdout);
-  UnblockSignals();
+  signals_->Unblock();
 }
 
 void TtyHost::RunEnded(int& status) {
@@ -311,11 +281,11 @@ void TtyHost::RunEnded(int& status) {
 }
 
 void TtyHost::TakePendingSignal() {
-  int signal_number = pending_signal;
+  int signal_number = signals_->Pending();
   if (!signal_number) return;
   Restore();
   // A hang-up is the terminal going away; the others were sent by someone.
-  throw RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", {}, ""};
+  ThrowRunAborted(RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", {}, ""});
 }
 
 RECT TtyHost::ClientRect(const DialogWindow& window) const {
@@ -341,12 +311,12 @@ void TtyHost::SuspendForChild() {
   SetBracketedPaste(false);
   std::fflush(stdout);
   // The child must not inherit blocked signals.
-  UnblockSignals();
+  signals_->Unblock();
 }
 
 void TtyHost::ResumeAfterChild() {
   if (restored_ || !suspended_) return;
-  BlockSignals();
+  signals_->Block();
   suspended_ = false;
   terminal_state = kCurses;
   reset_prog_mode();
@@ -474,16 +444,16 @@ void TtyHost::RunModal(DialogWindow& window) {
 
 void TtyHost::WaitForInput() {
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  int ready = ppoll(&input, 1, pasting_ ? &kPasteSilence : nullptr, &unblocked_mask_);
+  int ready = ppoll(&input, 1, pasting_ ? &kPasteSilence : nullptr, signals_->WaitMask());
   if (ready == 0 && pasting_ && !stack_.empty()) EndPaste(*stack_.back());
   if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up_ = true;
 }
 
 void TtyHost::HandleNoKey() {
-  if (pending_signal) return;
+  if (signals_->Pending()) return;
   if (errno != EIO && !hung_up_) return;  // nothing there yet
   Restore();
-  throw RunAborted{128 + SIGHUP, "host_lost", {}, "the terminal went away"};
+  ThrowRunAborted(RunAborted{128 + SIGHUP, "host_lost", {}, "the terminal went away"});
 }
 
 TtyHost::Escape TtyHost::ReadEscape() {

@@ -31,13 +31,12 @@
 // which has none).
 #pragma once
 
-#include <signal.h>
-
 #include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/os/ending_signals.h"
 #include "platform/window/host.h"
 #include "platform/hosts/tty/tty_layout.h"
 #include "platform/hosts/tty/tty_line_edit.h"
@@ -54,7 +53,7 @@ class TtyHost : public Host {
   // Null (and why, with exit status 2) when this terminal cannot be used.
   static std::unique_ptr<Host> Create(HostStartError& error);
 
-  TtyHost(::screen* screen, const std::string& codeset, bool colors);
+  TtyHost(::screen* screen, std::unique_ptr<os::EndingSignals> signals, const std::string& codeset, bool colors);
   ~TtyHost() override;
 
   void RunModal(DialogWindow& window) override;
@@ -101,8 +100,6 @@ class TtyHost : public Host {
   void HandleNoKey();
   // Ends the run at once if a signal asked for it.
   void TakePendingSignal();
-  void BlockSignals();
-  void UnblockSignals();
   void SetBracketedPaste(bool on);
   // Gives the terminal back as the shell had it; safe to call again.
   void Restore();
@@ -118,8 +115,8 @@ class TtyHost : public Host {
   // Why the texts show as ?s, for standard error once the run has ended.
   std::string locale_notice_;
   bool hung_up_ = false;
-  sigset_t unblocked_mask_{};  // the mask while waiting for input
-  bool signals_blocked_ = false;
+  // Held from before curses starts to the end of the host.
+  std::unique_ptr<os::EndingSignals> signals_;
   // The probe for double-width line characters: not sent, waiting for the
   // answer (at probe_column_), or done.
   enum class Probe { kNotSent, kSent, kDone } probe_ = Probe::kNotSent;

@@ -14,7 +14,8 @@ class RecordingCommandInterpreter : public CommandInterpreter {
   explicit RecordingCommandInterpreter(int status = 0) : status_(status) {}
 
   void SetStatus(int status) { status_ = status; }
-  CommandResult Run(std::string_view command) override {
+  // A watcher hears of no child, as none is started.
+  CommandResult Run(std::string_view command, CommandWatcher*) override {
     commands_.emplace_back(command);
     CommandResult result;
     result.status = status_;

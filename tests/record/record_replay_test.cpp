@@ -110,22 +110,20 @@ Outcome RunOnce(Host& host, LANGID language_id, int batch_status, const std::str
     AddRunObserver(&recorder);
   }
   // The run line, as the runner writes it.
-  struct RunLine : CommandObserver {
+  struct RunLine : CommandWatcher {
     explicit RunLine(Transcript& t) : transcript(t) {}
     void CommandRan(std::string_view command, const CommandResult& result) override {
       transcript.CommandRan(text::Cp932ToUtf8(command), result.status, "");
     }
     Transcript& transcript;
   } run_line(transcript);
-  SetCommandObserver(&run_line);
   SetCurrentHost(&host);
   SetCurrentResources(&res::InstallerResources());
   {
-    ScopedSystemServices services({&drives, &language, &files, &batch, std::string("Z:\\usr\\lib")});
+    ScopedSystemServices services({&drives, &language, &files, &batch, std::string("Z:\\usr\\lib"), &run_line});
     AfxGetApp()->InitInstance();
   }
   SetCurrentHost(nullptr);
-  SetCommandObserver(nullptr);
   RemoveRunObserver(&recorder);
   RemoveRunObserver(&transcript);
   recorder.Close();
