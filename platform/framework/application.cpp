@@ -177,9 +177,9 @@ class CommandLink : public CommandWatcher {
     if (result.status != 0) notes_.push_back(utf8 + ": " + DescribeResult(result));
     if (result.interrupted_by != 0) {
       const char* name = SignalName(result.interrupted_by);
-      throw RunAborted{128 + result.interrupted_by, "interrupted", {},
-                       std::string("ended by SIG") + (name ? name : "?") + " after \"" + utf8 + "\" " +
-                           DescribeResult(result)};
+      ThrowRunAborted(RunAborted{128 + result.interrupted_by, "interrupted", {},
+                                 std::string("ended by SIG") + (name ? name : "?") + " after \"" + utf8 +
+                                     "\" " + DescribeResult(result)});
     }
   }
 

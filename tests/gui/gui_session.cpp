@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/text/utf8.h"
 #include "platform/window/resources.h"
 #include "tests/support/text_files.h"
 
@@ -367,7 +368,37 @@ void InstallerSession::Keys(const std::vector<std::string>& keys) {
 }
 
 void InstallerSession::Type(const std::string& utf8) {
+  GiveCharactersKeys(utf8);
   RunTool({"xdotool", "type", "--delay", "30", utf8}, ToolEnv());
+}
+
+// xdotool types a character the keymap lacks by remapping a spare key for
+// one press and mapping it back at once; a program that reads the first
+// change late (a loaded machine) fetches the keymap as it is after, and sees
+// another key. Keys of their own, kept for the session, leave nothing to race.
+void InstallerSession::GiveCharactersKeys(const std::string& utf8) {
+  std::set<KeySym> wanted;
+  for (char32_t c : lvrd::text::DecodeUtf8(utf8))
+    if (c >= 0x80) wanted.insert(c < 0x100 ? c : 0x01000000 | c);
+  if (wanted.empty()) return;
+  ::Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return;
+  int first = 0, last = 0, per_key = 0;
+  XDisplayKeycodes(display, &first, &last);
+  KeySym* map = XGetKeyboardMapping(display, first, last - first + 1, &per_key);
+  for (int code = first; code <= last; ++code)
+    for (int i = 0; i < per_key; ++i) wanted.erase(map[(code - first) * per_key + i]);
+  for (int code = last; code >= first && !wanted.empty(); --code) {
+    KeySym* syms = map + (code - first) * per_key;
+    if (std::any_of(syms, syms + per_key, [](KeySym sym) { return sym != NoSymbol; })) continue;
+    KeySym sym = *wanted.begin();
+    wanted.erase(wanted.begin());
+    KeySym both[2] = {sym, sym};
+    XChangeKeyboardMapping(display, code, 2, both, 1);
+  }
+  XFree(map);
+  XSync(display, False);
+  XCloseDisplay(display);
 }
 
 void InstallerSession::RightClick(const std::string& window, int x, int y) {

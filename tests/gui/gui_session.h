@@ -145,6 +145,7 @@ class InstallerSession {
   std::vector<std::string> VisibleWindows(const std::string& name) const;
 
  private:
+  void GiveCharactersKeys(const std::string& utf8);
   std::map<std::string, std::string> ToolEnv() const;
   std::string program_ = LVRD_INSTALL_BINARY;
   std::string FocusedWindow() const;
