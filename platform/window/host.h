@@ -13,8 +13,8 @@
 // window. One host is chosen at start from a table of HostEntry. While the
 // program runs a command, the runner's command watcher (system/) hands the
 // host's terminal to the child and shows the output in its ChildConsole. A
-// host that cannot go on ends the run by throwing RunAborted out of
-// RunModal.
+// host that cannot go on ends the run out of RunModal, through
+// ThrowRunAborted.
 #pragma once
 
 #include <cstddef>
