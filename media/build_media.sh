@@ -26,8 +26,10 @@ debian_root bullseye "$root" \
 
 out=$build/media-build
 mkdir -p "$out" "$build/packages"
-# The source is seen read-only: the build writes only under /out.
-in_root "$root" "$source:/src:ro" "$out:/out" -- sh -c '
+# The source is seen read-only: the build writes only under /out. A compiler
+# launcher set for the host's builds (ccache) is not in the root.
+in_root "$root" "$source:/src:ro" "$out:/out" -- \
+  env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER sh -c '
   set -e
   cmake -S /src -B /out -G Ninja -DCMAKE_BUILD_TYPE=Release -DLVRD_TESTS=OFF >/dev/null
   cmake --build /out -j "$(nproc)"
