@@ -5,6 +5,8 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input_.H>
+#include <FL/fl_utf8.h>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +47,23 @@ std::string ModuleDirectory() {
 
 void NothingToDo(int, void*) {}
 void WakeUp(void*) {}
+
+// What a reader is told a key is: the character it types, or its name
+// (KP_Enter, Tab, Insert), as toolkits on this desktop report keys.
+std::string KeyText(unsigned long keysym, unsigned state) {
+  unsigned code = 0;
+  if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+    code = static_cast<unsigned>(keysym);
+  else if ((keysym & 0xff000000UL) == 0x01000000UL)
+    code = static_cast<unsigned>(keysym & 0x00ffffffUL);
+  if (code && !(state & ControlMask)) {
+    char utf8[8];
+    int length = fl_utf8encode(code, utf8);
+    return std::string(utf8, static_cast<size_t>(length));
+  }
+  const char* name = XKeysymToString(keysym);
+  return name ? name : "";
+}
 
 }  // namespace
 
@@ -208,6 +227,7 @@ Accessibility::~Accessibility() {
   if (asked_on_ >= 0) Fl::remove_fd(asked_on_);
   Fl::remove_timeout(GiveUp, this);
   Fl::remove_check(Iterate, this);
+  if (started_) Fl::remove_system_handler(KeyToReader);
   Fl::remove_timeout(WakeUp);
   for (const auto& watched : watched_) Fl::remove_fd(watched.first);
 }
@@ -240,6 +260,7 @@ void Accessibility::Decide(bool wanted) {
       started_ = true;
       for (const auto& view : views_) calls_.opened(view.get());
       Fl::add_check(Iterate, this);
+      Fl::add_system_handler(KeyToReader, this);
       return;
     }
     std::fprintf(stderr, "lvrd_install: a screen reader asks for the window, but %s\n", error);
@@ -260,6 +281,21 @@ void Accessibility::Closed(GuiDialogView& view) {
     views_.erase(access);
     return;
   }
+}
+
+// Before FLTK, and before an input method filters it: a key the reader
+// takes for its own command must not also press a button.
+int Accessibility::KeyToReader(void* event, void* self) {
+  auto& xevent = *static_cast<XEvent*>(event);
+  if ((xevent.type != KeyPress && xevent.type != KeyRelease) || !fl_find(xevent.xkey.window)) return 0;
+  XKeyEvent copy = xevent.xkey;
+  KeySym keysym = NoSymbol;
+  char latin1[32];
+  XLookupString(&copy, latin1, sizeof latin1, &keysym, nullptr);
+  std::string text = KeyText(keysym, copy.state);
+  AccessibleKey key{xevent.type == KeyPress, copy.state, static_cast<unsigned>(keysym), copy.keycode,
+                    static_cast<unsigned>(copy.time), text.c_str()};
+  return static_cast<Accessibility*>(self)->calls_.key(&key) ? 1 : 0;
 }
 
 void Accessibility::Iterate(void* self) {

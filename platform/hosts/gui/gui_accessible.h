@@ -59,6 +59,16 @@ struct AccessibilityWake {
   int timeout_ms;  // -1: no timeout
 };
 
+// A key the window received, before anything of the program sees it.
+struct AccessibleKey {
+  bool press;         // false: released
+  unsigned state;     // X modifier mask
+  unsigned keysym;    // with the modifiers applied
+  unsigned keycode;
+  unsigned time;      // X server time, milliseconds
+  const char* text;   // the character typed, or the key's name
+};
+
 struct AccessibilityCalls {
   // A dialog was shown (it is on top now), or is going away.
   void (*opened)(AccessibleDialog* dialog);
@@ -67,6 +77,9 @@ struct AccessibilityCalls {
   // shown dialogs (texts, focus, caret), serves the bus without blocking and
   // says what to wait for next.
   void (*iterate)(AccessibilityWake* wake);
+  // Offers `key` to the reader first, waiting for its answer: true when the
+  // reader took it (its own command), and then nothing else may see it.
+  bool (*key)(const AccessibleKey* key);
 };
 
 // The module's file, next to the gui module, and its one entry point: fills

@@ -26,6 +26,7 @@
 using lvrd::gui::AccessibilityCalls;
 using lvrd::gui::AccessibilityWake;
 using lvrd::gui::AccessibleDialog;
+using lvrd::gui::AccessibleKey;
 using lvrd::gui::AccessibleKind;
 
 namespace {
@@ -717,6 +718,46 @@ void RemoveGlobalListener(guint id) {
   g_hash_table_remove(g_listeners, GUINT_TO_POINTER(id));
 }
 
+// Key listeners: atk-bridge adds one that asks the reader, over the bus and
+// waiting for its answer, whether it takes the key.
+struct KeyListener {
+  AtkKeySnoopFunc listener;
+  gpointer data;
+};
+GHashTable* g_key_listeners = nullptr;
+guint g_next_key_listener = 1;
+
+guint AddKeyListener(AtkKeySnoopFunc listener, gpointer data) {
+  KeyListener* entry = g_new(KeyListener, 1);
+  entry->listener = listener;
+  entry->data = data;
+  guint id = g_next_key_listener++;
+  g_hash_table_insert(g_key_listeners, GUINT_TO_POINTER(id), entry);
+  return id;
+}
+
+void RemoveKeyListener(guint id) { g_hash_table_remove(g_key_listeners, GUINT_TO_POINTER(id)); }
+
+bool Key(const AccessibleKey* key) {
+  AtkKeyEventStruct event{};
+  event.type = key->press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+  event.state = key->state;
+  event.keyval = key->keysym;
+  event.string = const_cast<gchar*>(key->text);
+  event.length = static_cast<gint>(std::strlen(key->text));
+  event.keycode = static_cast<guint16>(key->keycode);
+  event.timestamp = key->time;
+  // A listener may remove itself (or another) while it is asked.
+  GList* ids = g_hash_table_get_keys(g_key_listeners);
+  gboolean consumed = FALSE;
+  for (GList* id = ids; id; id = id->next) {
+    auto* listener = static_cast<KeyListener*>(g_hash_table_lookup(g_key_listeners, id->data));
+    if (listener && listener->listener(&event, listener->data)) consumed = TRUE;
+  }
+  g_list_free(ids);
+  return consumed;
+}
+
 AtkObject* Root() { return g_application; }
 const gchar* ToolkitName() { return "FLTK"; }
 const gchar* ToolkitVersion() { return "1.3"; }
@@ -728,6 +769,7 @@ extern "C" __attribute__((visibility("default"))) bool lvrd_a11y_module_start(co
                                                                               char* error, int error_size) {
   g_program = program;
   g_listeners = g_hash_table_new_full(g_direct_hash, g_direct_equal, nullptr, g_free);
+  g_key_listeners = g_hash_table_new_full(g_direct_hash, g_direct_equal, nullptr, g_free);
   // Signals are looked up by type name: every type with signals a listener
   // may name is made ready first.
   g_type_class_unref(g_type_class_ref(ATK_TYPE_OBJECT));
@@ -737,6 +779,8 @@ extern "C" __attribute__((visibility("default"))) bool lvrd_a11y_module_start(co
   AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
   util->add_global_event_listener = AddGlobalListener;
   util->remove_global_event_listener = RemoveGlobalListener;
+  util->add_key_event_listener = AddKeyListener;
+  util->remove_key_event_listener = RemoveKeyListener;
   util->get_root = Root;
   util->get_toolkit_name = ToolkitName;
   util->get_toolkit_version = ToolkitVersion;
@@ -752,5 +796,6 @@ extern "C" __attribute__((visibility("default"))) bool lvrd_a11y_module_start(co
   calls->opened = Opened;
   calls->closed = Closed;
   calls->iterate = Iterate;
+  calls->key = Key;
   return true;
 }
