@@ -25,7 +25,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import a11y_test  # noqa: E402
 from a11y_test import Desktop, Installer, wait_for  # noqa: E402
 
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'")
+# An utterance may span lines.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?\{'established'", re.S)
 # Orca needs a moment per step; a step that is not heard in this time is not
 # heard at all (Orca speaks within a second once it is told).
 HEARD_TIMEOUT = 15
@@ -97,7 +98,7 @@ class OrcaDesktop(Desktop):
             return self.lines[since:]
 
     def heard(self, since):
-        return [m.group(1) for m in (SPEECH.search(line) for line in self.log(since)) if m]
+        return SPEECH.findall("\n".join(self.log(since)))
 
     def key_events(self, since):
         return [line for line in self.log(since) if line.startswith("KEYBOARD_EVENT:")]
@@ -110,6 +111,10 @@ class OrcaDesktop(Desktop):
 
     def stop(self):
         super().stop()
+        # Orca's whole log, to read after a failure.
+        if os.environ.get("LVRD_ORCA_LOG"):
+            with open(os.environ["LVRD_ORCA_LOG"], "w") as copy:
+                copy.write("\n".join(self.log()))
         for fd in getattr(self, "log_terminal", ()):
             os.close(fd)
 
@@ -174,6 +179,21 @@ class InstallerWalk(OrcaWalk):
         self.assertTrue(any("event_string=(Tab)" in line for line in self.desktop.log(keys)))
         self.desktop.key("shift+Tab", "Return")
         self.opened(installer, 105)
+
+    def test_whole_install_heard(self):
+        since = self.desktop.mark()
+        installer = self.start(LC_ALL="ja_JP.UTF-8")
+        # The welcome, shown before the reader was asked, is announced at start.
+        self.opened(installer, 102)
+        self.hear(since, "インストール dialog", "了解 push button")
+        steps = [(105, "インストール dialog"), (132, "インフォメーション dialog"), (106, "インストール dialog")]
+        for idd, announced in steps:
+            since = self.desktop.mark()
+            self.desktop.key("Return")
+            self.opened(installer, idd)
+            self.hear(since, announced)
+        self.desktop.key("Return")
+        self.assertEqual(installer.process.wait(30), 0)
 
 
 def missing():

@@ -75,7 +75,8 @@ class ViewAccess final : public AccessibleDialog {
   ~ViewAccess() { Fl::remove_timeout(RunQueued, this); }
 
   const char* Caption() override { return Keep(view_.Dialog().CaptionUtf8()); }
-  bool IsActive() override { return Fl::modal() == &view_ && view_.shown() && !view_.Dialog().IsIconic(); }
+  bool IsActive() override { return Fl::modal() == &view_ && IsShown() && !view_.Dialog().IsIconic(); }
+  bool IsShown() override { return view_.shown() && view_.visible() && !view_.Dialog().HasEnded(); }
   void Extents(int& x, int& y, int& w, int& h) override {
     x = view_.x(), y = view_.y(), w = view_.w(), h = view_.h();
   }

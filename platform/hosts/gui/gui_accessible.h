@@ -21,6 +21,7 @@ class AccessibleDialog {
  public:
   virtual const char* Caption() = 0;
   virtual bool IsActive() = 0;  // the dialog on top, which takes the keys
+  virtual bool IsShown() = 0;   // on the screen: not ended, not taken down
   virtual void Extents(int& x, int& y, int& w, int& h) = 0;  // on the screen
 
   virtual int ControlCount() = 0;

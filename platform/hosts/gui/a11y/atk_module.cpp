@@ -44,7 +44,7 @@ struct LvrdNode {
   int caret;
   int selection_start, selection_end;
   int focus;  // dialog: the control last reported focused, or -1
-  gboolean active, enabled;
+  gboolean active, enabled, shown;
 };
 struct LvrdNodeClass {
   AtkObjectClass parent_class;
@@ -52,6 +52,9 @@ struct LvrdNodeClass {
 
 AtkObject* g_application = nullptr;
 const char* g_program = "";
+// atk-bridge listens only while a reader does, and hears nothing emitted
+// before: the dialogs already shown are announced again when it starts.
+bool g_announce_again = false;
 
 GType lvrd_node_get_type();
 GType lvrd_dialog_node_get_type();
@@ -101,6 +104,9 @@ AtkStateSet* NodeRefStateSet(AtkObject* object) {
     return set;
   }
   AccessibleDialog* dialog = node->dialog;
+  // A dialog taken down is no longer there for the reader, though its
+  // objects live on until its loop has ended.
+  if (!dialog->IsShown()) return set;
   atk_state_set_add_state(set, ATK_STATE_VISIBLE);
   switch (node->kind) {
     case kDialog:
@@ -512,6 +518,16 @@ void SyncText(LvrdNode* node) {
   }
 }
 
+void Deactivate(LvrdNode* node) {
+  if (LvrdNode* focused = ChildAt(node, node->focus))
+    atk_object_notify_state_change(ATK_OBJECT(focused), ATK_STATE_FOCUSED, FALSE);
+  node->focus = -1;
+  if (!node->active) return;
+  node->active = FALSE;
+  atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, FALSE);
+  g_signal_emit_by_name(node, "deactivate");
+}
+
 // Compares the dialog with what was last reported and reports the changes:
 // the active window first, then names and texts, then the focus, which a
 // reader announces with what it has learnt.
@@ -519,10 +535,19 @@ void SyncDialog(LvrdNode* node) {
   AccessibleDialog* dialog = node->dialog;
   SetNameIfChanged(node, dialog->Caption());
   gboolean active = dialog->IsActive() ? TRUE : FALSE;
-  if (active != node->active) {
-    node->active = active;
-    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, active);
-    g_signal_emit_by_name(node, active ? "activate" : "deactivate");
+  gboolean shown = dialog->IsShown() ? TRUE : FALSE;
+  if (active != node->active && !active) Deactivate(node);
+  if (shown != node->shown) {
+    node->shown = shown;
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_SHOWING, shown);
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_VISIBLE, shown);
+  }
+  // GTK's order, which a reader relies on to switch to the new window
+  // before it is told of its focus.
+  if (active != node->active && active) {
+    node->active = TRUE;
+    g_signal_emit_by_name(node, "activate");
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, TRUE);
   }
   int controls = dialog->ControlCount();
   for (int i = 0; i < controls; ++i) {
@@ -623,11 +648,11 @@ void Forget(LvrdNode* node) {
 void Closed(AccessibleDialog* dialog) {
   LvrdNode* node = DialogNode(dialog);
   if (!node) return;
-  if (LvrdNode* focused = ChildAt(node, node->focus))
-    atk_object_notify_state_change(ATK_OBJECT(focused), ATK_STATE_FOCUSED, FALSE);
-  if (node->active) {
-    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, FALSE);
-    g_signal_emit_by_name(node, "deactivate");
+  Deactivate(node);
+  if (node->shown) {
+    node->shown = FALSE;
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_SHOWING, FALSE);
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_VISIBLE, FALSE);
   }
   g_signal_emit_by_name(node, "destroy");
   GPtrArray* dialogs = Node(g_application)->children;
@@ -649,6 +674,14 @@ void Iterate(AccessibilityWake* wake) {
   if (iterating) return;
   iterating = true;
   GPtrArray* dialogs = Node(g_application)->children;
+  if (g_announce_again) {
+    g_announce_again = false;
+    for (guint i = 0; i < dialogs->len; ++i) {
+      LvrdNode* node = Node(g_ptr_array_index(dialogs, i));
+      node->active = FALSE;
+      node->focus = -1;
+    }
+  }
   for (guint i = 0; i < dialogs->len; ++i) SyncDialog(Node(g_ptr_array_index(dialogs, i)));
 
   GMainContext* context = g_main_context_default();
@@ -700,6 +733,7 @@ guint AddGlobalListener(GSignalEmissionHook listener, const gchar* event_type) {
   if (type) {
     guint signal_id = g_signal_lookup(signal, type);
     if (signal_id) {
+      if (g_hash_table_size(g_listeners) == 0) g_announce_again = true;
       Listener* entry = g_new(Listener, 1);
       entry->signal = signal_id;
       entry->hook = g_signal_add_emission_hook(signal_id, 0, listener, nullptr, nullptr);
