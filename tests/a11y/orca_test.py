@@ -26,10 +26,16 @@ import a11y_test  # noqa: E402
 from a11y_test import Desktop, Installer, wait_for  # noqa: E402
 
 # An utterance may span lines.
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?\{'established'", re.S)
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?\[?\{'established'", re.S)
 # Orca needs a moment per step; a step that is not heard in this time is not
 # heard at all (Orca speaks within a second once it is told).
 HEARD_TIMEOUT = 15
+
+WELCOME = "Ｌｕｍｉｖａｒｄバージョン１.０のインストールを行います。"
+DIRECTORY_EXISTS = "指定したディレクトリは存在します。新しいディレクトリ名を指定して下さい。"
+STARTING_BATCH = "バッチファイル copy_lvrd を起動します。"
+NEED_JAPANESE = "Ｌｕｍｉｖａｒｄは日本語環境が必要です。日本語ＯＳですか？"
+CHECK_JAPANESE = "日本語環境を確認してください。"
 
 
 class OrcaDesktop(Desktop):
@@ -181,20 +187,54 @@ class InstallerWalk(OrcaWalk):
         self.opened(installer, 105)
 
     def test_whole_install_heard(self):
+        """Each dialog's title and message when it opens, in Japanese."""
         since = self.desktop.mark()
         installer = self.start(LC_ALL="ja_JP.UTF-8")
-        # The welcome, shown before the reader was asked, is announced at start.
+        existing = os.path.join(installer.drive, "Lumivard")
+        os.mkdir(existing)
+        # The welcome, shown before the reader was asked, is heard at start.
         self.opened(installer, 102)
-        self.hear(since, "インストール dialog", "了解 push button")
-        steps = [(105, "インストール dialog"), (132, "インフォメーション dialog"), (106, "インストール dialog")]
-        for idd, announced in steps:
-            since = self.desktop.mark()
-            self.desktop.key("Return")
-            self.opened(installer, idd)
-            self.hear(since, announced)
+        self.hear(since, "インストール dialog " + WELCOME, "了解 push button")
+        since = self.step(installer, "Return", 105)
+        self.hear(since, "インストール dialog", "Ｌｕｍｉｖａｒｄをインストールする")
+        since = self.step(installer, "Return", 131)
+        self.hear(since, "注意！ dialog " + DIRECTORY_EXISTS)
+        # The user makes room while the caution is up; the prompt comes back.
+        os.rmdir(existing)
+        since = self.step(installer, "Return", 105, 2)
+        self.hear(since, "インストール dialog", "Ｌｕｍｉｖａｒｄをインストールする")
+        since = self.step(installer, "Return", 132)
+        self.hear(since, "インフォメーション dialog " + STARTING_BATCH, "OK push button")
+        since = self.step(installer, "Return", 106)
+        self.hear(since, "インストール dialog " + a11y_test.FINISH_TEXT, "了解 push button")
+        # The finish text is there again for Orca's review: the line above
+        # the button in flat review.
+        since = self.desktop.mark()
+        self.desktop.key("KP_Up")
+        self.hear(since, "了解")
+        self.desktop.key("KP_Home")
+        self.hear(since, a11y_test.FINISH_TEXT)
         self.desktop.key("Return")
         self.assertEqual(installer.process.wait(30), 0)
 
+    def test_language_caution_and_abort_heard(self):
+        since = self.desktop.mark()
+        installer = self.start(LC_ALL="C.UTF-8")
+        self.opened(installer, 102)
+        self.hear(since, "インストール dialog " + WELCOME)
+        since = self.step(installer, "Return", 131)
+        self.hear(since, "注意！ dialog " + NEED_JAPANESE)
+        since = self.step(installer, "Escape", 130)
+        self.hear(since, "インストール中止 dialog インストールを中止します。", CHECK_JAPANESE, "了解 push button")
+        self.desktop.key("Return")
+        self.assertEqual(installer.process.wait(30), 1)
+
+    def step(self, installer, key, idd, count=1):
+        """Presses `key`; returns the log's mark once dialog `idd` opened."""
+        since = self.desktop.mark()
+        self.desktop.key(key)
+        self.opened(installer, idd, count)
+        return since
 
 def missing():
     lacking = a11y_test.missing()

@@ -511,10 +511,13 @@ void SyncText(LvrdNode* node) {
     node->caret = caret;
     g_signal_emit_by_name(node, "text-caret-moved", caret);
   }
+  // A caret that moves without selecting is not a selection change: Orca
+  // 43 reads the bounds of one back, and a box gone by then makes it spin.
+  bool selected = start != end || node->selection_start != node->selection_end;
   if (start != node->selection_start || end != node->selection_end) {
     node->selection_start = start;
     node->selection_end = end;
-    g_signal_emit_by_name(node, "text-selection-changed");
+    if (selected) g_signal_emit_by_name(node, "text-selection-changed");
   }
 }
 
@@ -528,12 +531,34 @@ void Deactivate(LvrdNode* node) {
   g_signal_emit_by_name(node, "deactivate");
 }
 
+// What the dialog says (its labels and read-only texts), as its
+// description: a reader speaks a dialog's unfocused labels when it opens
+// only when they look like sentences of several space-separated words,
+// which Japanese never does, and speaks the description instead.
+void SyncDescription(LvrdNode* node) {
+  AccessibleDialog* dialog = node->dialog;
+  GString* message = g_string_new(nullptr);
+  int controls = dialog->ControlCount();
+  for (int i = 0; i < controls; ++i) {
+    AccessibleKind kind = dialog->Kind(i);
+    if (kind != AccessibleKind::Label && kind != AccessibleKind::ReadOnlyText) continue;
+    const char* text = dialog->Text(i);
+    if (!*text) continue;
+    if (message->len) g_string_append_c(message, '\n');
+    g_string_append(message, text);
+  }
+  const char* now = atk_object_get_description(ATK_OBJECT(node));
+  if (!now || std::strcmp(now, message->str) != 0) atk_object_set_description(ATK_OBJECT(node), message->str);
+  g_string_free(message, TRUE);
+}
+
 // Compares the dialog with what was last reported and reports the changes:
 // the active window first, then names and texts, then the focus, which a
 // reader announces with what it has learnt.
 void SyncDialog(LvrdNode* node) {
   AccessibleDialog* dialog = node->dialog;
   SetNameIfChanged(node, dialog->Caption());
+  SyncDescription(node);
   gboolean active = dialog->IsActive() ? TRUE : FALSE;
   gboolean shown = dialog->IsShown() ? TRUE : FALSE;
   if (active != node->active && !active) Deactivate(node);
@@ -616,6 +641,10 @@ void Opened(AccessibleDialog* dialog) {
     if (kind == AccessibleKind::LineEdit || kind == AccessibleKind::ReadOnlyText) {
       child->text = g_strdup(dialog->Text(i));
       child->caret = ByteToChar(child->text, dialog->Caret(i));
+      int start, end;
+      dialog->Selection(i, start, end);
+      child->selection_start = ByteToChar(child->text, start);
+      child->selection_end = ByteToChar(child->text, end);
     }
   }
   int items = dialog->MenuCount();
