@@ -75,7 +75,8 @@ class ViewAccess final : public AccessibleDialog {
   ~ViewAccess() { Fl::remove_timeout(RunQueued, this); }
 
   const char* Caption() override { return Keep(view_.Dialog().CaptionUtf8()); }
-  bool IsActive() override { return Fl::modal() == &view_ && IsShown() && !view_.Dialog().IsIconic(); }
+  bool IsActive() override { return IsTop() && !view_.Dialog().IsIconic(); }
+  bool IsTop() override { return Fl::modal() == &view_ && IsShown(); }
   bool IsShown() override { return view_.shown() && view_.visible() && !view_.Dialog().HasEnded(); }
   void Extents(int& x, int& y, int& w, int& h) override {
     x = view_.x(), y = view_.y(), w = view_.w(), h = view_.h();
@@ -118,13 +119,13 @@ class ViewAccess final : public AccessibleDialog {
     return Kind(index) == AccessibleKind::Button && view_.IsEnterButton(Controls()[index].control->id);
   }
   bool GrabFocus(int index) override {
-    if (!IsFocusable(index) || view_.Dialog().HasEnded()) return false;
+    if (!IsFocusable(index) || !IsTop()) return false;
     view_.Dialog().SetFocusIndex(index);
     view_.ApplyFocus();
     return true;
   }
-  void Press(int index) override {
-    if (Kind(index) == AccessibleKind::Button) Queue({false, Controls()[index].control->id});
+  bool Press(int index) override {
+    return Kind(index) == AccessibleKind::Button && IsTop() && Queue({false, Controls()[index].control->id});
   }
 
   int Caret(int index) override {
@@ -139,10 +140,11 @@ class ViewAccess final : public AccessibleDialog {
     end = std::max(edit->position(), edit->mark());
   }
   void SetSelection(int index, int start, int end) override {
+    if (!IsTop()) return;
     if (auto* edit = Edit(index)) edit->position(end, start);
   }
   void SetText(int index, const char* utf8) override {
-    if (Kind(index) != AccessibleKind::LineEdit || view_.Dialog().HasEnded()) return;
+    if (Kind(index) != AccessibleKind::LineEdit || !IsTop()) return;
     view_.Dialog().TypeText(Controls()[index].control->id, text::Utf8ToCp932(utf8));
     view_.Refresh();
   }
@@ -156,10 +158,10 @@ class ViewAccess final : public AccessibleDialog {
   }
   bool MenuEnabled(int item) override {
     const MenuItem* entry = MenuItemAt(item);
-    return entry && !view_.MenuItemGrayed(*entry);
+    return entry && !view_.MenuItemGrayed(*entry) && IsTop();
   }
-  void ChooseMenu(int item) override {
-    if (MenuEnabled(item)) Queue({true, static_cast<int>(MenuItemAt(item)->id)});
+  bool ChooseMenu(int item) override {
+    return MenuEnabled(item) && Queue({true, static_cast<int>(MenuItemAt(item)->id)});
   }
 
  private:
@@ -187,18 +189,23 @@ class ViewAccess final : public AccessibleDialog {
 
   // Presses run from the window's loop, after the reader's call has been
   // answered: the program may open the next dialog, whose loop runs inside.
-  void Queue(Action action) {
-    queued_.push_back(action);
+  // One at a time, as a user's clicks: a press waiting to run refuses the
+  // next, so repeated actions cannot pile up dialogs or memory.
+  bool Queue(Action action) {
+    if (queued_) return false;
+    queued_ = true;
+    action_ = action;
     Fl::add_timeout(0.0, RunQueued, this);
+    return true;
   }
   static void RunQueued(void* self) {
     auto* access = static_cast<ViewAccess*>(self);
-    if (access->queued_.empty()) return;
-    Action action = access->queued_.front();
-    access->queued_.erase(access->queued_.begin());
-    if (!access->queued_.empty()) Fl::add_timeout(0.0, RunQueued, self);
+    if (!access->queued_) return;
+    access->queued_ = false;
+    Action action = access->action_;
     DialogWindow& dialog = access->view_.Dialog();
-    if (dialog.HasEnded()) return;
+    // Another dialog may have come on top since the press was taken.
+    if (!access->IsTop()) return;
     // The handler may run for the rest of the install; `access` may be gone
     // when it returns.
     if (action.menu)
@@ -209,7 +216,8 @@ class ViewAccess final : public AccessibleDialog {
 
   GuiDialogView& view_;
   std::string kept_;
-  std::vector<Action> queued_;
+  bool queued_ = false;
+  Action action_{};
 };
 
 std::unique_ptr<Accessibility> Accessibility::AskIfWanted() {

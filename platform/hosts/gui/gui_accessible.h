@@ -16,12 +16,14 @@ enum class AccessibleKind { Label, Icon, Button, LineEdit, ReadOnlyText };
 // until the next call on the same object. Offsets are in bytes; the module
 // turns them into characters. Actions that run the program (a press, a menu
 // pick) are queued and run from the window's loop, so the reader's call is
-// answered at once.
+// answered at once. Only the top dialog acts, as only it takes keys and
+// clicks: the controls of one under it are disabled and refuse.
 class AccessibleDialog {
  public:
   virtual const char* Caption() = 0;
   virtual bool IsActive() = 0;  // the dialog on top, which takes the keys
   virtual bool IsShown() = 0;   // on the screen: not ended, not taken down
+  virtual bool IsTop() = 0;     // shown and modal on top of the others
   virtual void Extents(int& x, int& y, int& w, int& h) = 0;  // on the screen
 
   virtual int ControlCount() = 0;
@@ -32,7 +34,7 @@ class AccessibleDialog {
   virtual bool IsFocusable(int index) = 0;
   virtual bool IsDefault(int index) = 0;  // the button Enter presses now
   virtual bool GrabFocus(int index) = 0;
-  virtual void Press(int index) = 0;
+  virtual bool Press(int index) = 0;  // false when refused
 
   // The edit box: caret, selection (start == end when none), new text.
   virtual int Caret(int index) = 0;
@@ -43,8 +45,8 @@ class AccessibleDialog {
   // The system menu.
   virtual int MenuCount() = 0;
   virtual const char* MenuText(int item) = 0;  // without the access-key mark
-  virtual bool MenuEnabled(int item) = 0;
-  virtual void ChooseMenu(int item) = 0;
+  virtual bool MenuEnabled(int item) = 0;  // and the dialog on top
+  virtual bool ChooseMenu(int item) = 0;   // false when refused
 
  protected:
   ~AccessibleDialog() = default;

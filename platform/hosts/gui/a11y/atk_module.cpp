@@ -118,8 +118,10 @@ AtkStateSet* NodeRefStateSet(AtkObject* object) {
       break;
     case kControl: {
       atk_state_set_add_state(set, ATK_STATE_SHOWING);
-      atk_state_set_add_state(set, ATK_STATE_ENABLED);
-      atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+      if (dialog->IsTop()) {
+        atk_state_set_add_state(set, ATK_STATE_ENABLED);
+        atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+      }
       if (dialog->IsFocusable(node->index)) atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
       if (dialog->IsActive() && dialog->FocusIndex() == node->index)
         atk_state_set_add_state(set, ATK_STATE_FOCUSED);
@@ -217,13 +219,8 @@ const gchar* ActionName(AtkAction* action, gint i) {
 gboolean ActionDo(AtkAction* action, gint i) {
   LvrdNode* node = Node(action);
   if (i != 0 || !node->dialog) return FALSE;
-  if (node->kind == kMenuItem) {
-    if (!node->dialog->MenuEnabled(node->index)) return FALSE;
-    node->dialog->ChooseMenu(node->index);
-  } else {
-    node->dialog->Press(node->index);
-  }
-  return TRUE;
+  if (node->kind == kMenuItem) return node->dialog->ChooseMenu(node->index) ? TRUE : FALSE;
+  return node->dialog->Press(node->index) ? TRUE : FALSE;
 }
 
 void ActionInit(AtkActionIface* iface) {
@@ -575,8 +572,15 @@ void SyncDialog(LvrdNode* node) {
     atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, TRUE);
   }
   int controls = dialog->ControlCount();
+  gboolean enabled = dialog->IsTop() ? TRUE : FALSE;
+  bool enabled_changed = enabled != node->enabled;
+  node->enabled = enabled;
   for (int i = 0; i < controls; ++i) {
     LvrdNode* child = ChildAt(node, i);
+    if (enabled_changed) {
+      atk_object_notify_state_change(ATK_OBJECT(child), ATK_STATE_ENABLED, enabled);
+      atk_object_notify_state_change(ATK_OBJECT(child), ATK_STATE_SENSITIVE, enabled);
+    }
     AccessibleKind kind = dialog->Kind(i);
     if (kind == AccessibleKind::Label || kind == AccessibleKind::Button) SetNameIfChanged(child, dialog->Text(i));
     if (kind == AccessibleKind::LineEdit || kind == AccessibleKind::ReadOnlyText) SyncText(child);
