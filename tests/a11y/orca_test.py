@@ -229,6 +229,32 @@ class InstallerWalk(OrcaWalk):
         self.desktop.key("Return")
         self.assertEqual(installer.process.wait(30), 1)
 
+    def test_path_box_heard(self):
+        since = self.desktop.mark()
+        installer = self.start(LC_ALL="ja_JP.UTF-8")
+        self.opened(installer, 102)
+        self.hear(since, "了解 push button")
+        since = self.step(installer, "Return", 105)
+        self.hear(since, "了解 push button")
+        # Into the box: its prompt names it, then its role and its text.
+        since = self.desktop.mark()
+        self.desktop.key("shift+Tab")
+        self.hear(since, "（新しいディレクトリ名を指定して下さい。） entry C:\\Lumivard selected")
+        self.desktop.key("End")
+        # Typed characters, BackSpace and the caret moving are each echoed,
+        # and the box reports only what changed.
+        for keys, heard, event in [(["x"], "x", "object:text-changed:insert for [entry | ] in [application | lvrd_install] (11, 1, x)"),
+                                   (["BackSpace"], "x", "object:text-changed:delete for [entry | ] in [application | lvrd_install] (11, 1, x)"),
+                                   (["Left"], "d", "object:text-caret-moved for [entry | ] in [application | lvrd_install] (10, 0, 0)"),
+                                   (["Home"], "C", "object:text-caret-moved for [entry | ] in [application | lvrd_install] (0, 0, 0)")]:
+            with self.subTest(keys=keys):
+                since = self.desktop.mark()
+                self.desktop.key(*keys)
+                wait_for(lambda: any(event in line for line in self.desktop.log(since)), HEARD_TIMEOUT, event)
+                said = self.hear(since, heard)
+                self.assertNotIn("C:\\Lumivard", joined(said))
+                self.assertFalse(any("text-changed" in line and "Lumivard" in line for line in self.desktop.log(since)))
+
     def step(self, installer, key, idd, count=1):
         """Presses `key`; returns the log's mark once dialog `idd` opened."""
         since = self.desktop.mark()

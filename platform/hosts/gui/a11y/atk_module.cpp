@@ -356,7 +356,16 @@ gchar* TextAtOffset(AtkText* object, gint offset, AtkTextBoundary boundary, gint
   return TextUnitAt(object, offset, boundary == ATK_TEXT_BOUNDARY_CHAR, start, end);
 }
 
+// One plain run: a reader splits the text it speaks by these runs, and
+// speaks nothing of a text whose runs are empty.
+AtkAttributeSet* TextRunAttributes(AtkText* object, gint, gint* start, gint* end) {
+  *start = 0;
+  *end = TextCount(object);
+  return nullptr;
+}
+
 void TextInit(AtkTextIface* iface) {
+  iface->get_run_attributes = TextRunAttributes;
   iface->get_text = TextGet;
   iface->get_character_count = TextCount;
   iface->get_caret_offset = TextCaret;
@@ -486,17 +495,63 @@ void SetNameIfChanged(LvrdNode* node, const char* name) {
   if (!now || std::strcmp(now, name) != 0) atk_object_set_name(ATK_OBJECT(node), name);
 }
 
-// Reports a text object's change as its text removed and the new inserted.
+// Reports a text object's change as what was removed and what was put in
+// between the part that stayed before it and the part that stayed after, so
+// a reader echoes a typed character or a deleted one, not the whole text.
+void ReportTextChange(LvrdNode* node, const char* before, const char* after) {
+  const char* head_before = before;
+  const char* head_after = after;
+  while (*head_before) {
+    const char* next = g_utf8_next_char(head_before);
+    size_t length = static_cast<size_t>(next - head_before);
+    if (std::strncmp(head_before, head_after, length) != 0) break;
+    head_before = next;
+    head_after += length;
+  }
+  const char* end_before = before + std::strlen(before);
+  const char* end_after = after + std::strlen(after);
+  // Then the part both keep at their ends, character by character.
+  while (end_before > head_before && end_after > head_after) {
+    const char* previous_before = g_utf8_prev_char(end_before);
+    const char* previous_after = g_utf8_prev_char(end_after);
+    if (end_before - previous_before != end_after - previous_after ||
+        std::memcmp(previous_before, previous_after, static_cast<size_t>(end_before - previous_before)) != 0)
+      break;
+    end_before = previous_before;
+    end_after = previous_after;
+  }
+  int at = static_cast<int>(g_utf8_pointer_to_offset(before, head_before));
+  if (end_before > head_before) {
+    char* removed = g_strndup(head_before, static_cast<gsize>(end_before - head_before));
+    g_signal_emit_by_name(node, "text-remove", at, CharCount(removed), removed);
+    g_free(removed);
+  }
+  if (end_after > head_after) {
+    char* inserted = g_strndup(head_after, static_cast<gsize>(end_after - head_after));
+    g_signal_emit_by_name(node, "text-insert", at, CharCount(inserted), inserted);
+    g_free(inserted);
+  }
+}
+
+// What a text object shows now, taken as reported.
+void TakeText(LvrdNode* node) {
+  AccessibleDialog* dialog = node->dialog;
+  g_free(node->text);
+  node->text = g_strdup(dialog->Text(node->index));
+  node->caret = ByteToChar(node->text, dialog->Caret(node->index));
+  int start, end;
+  dialog->Selection(node->index, start, end);
+  node->selection_start = ByteToChar(node->text, start);
+  node->selection_end = ByteToChar(node->text, end);
+}
+
 void SyncText(LvrdNode* node) {
   AccessibleDialog* dialog = node->dialog;
   const char* now = dialog->Text(node->index);
   if (!node->text || std::strcmp(node->text, now) != 0) {
     char* before = node->text;
     node->text = g_strdup(now);
-    if (before) {
-      if (*before) g_signal_emit_by_name(node, "text-remove", 0, CharCount(before), before);
-      if (*node->text) g_signal_emit_by_name(node, "text-insert", 0, CharCount(node->text), node->text);
-    }
+    if (before) ReportTextChange(node, before, node->text);
     g_free(before);
   }
   int caret = ByteToChar(node->text, dialog->Caret(node->index));
@@ -572,6 +627,12 @@ void SyncDialog(LvrdNode* node) {
     atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, TRUE);
   }
   int controls = dialog->ControlCount();
+  int focus = active ? dialog->FocusIndex() : -1;
+  if (focus >= controls) focus = -1;
+  // A box that takes the focus is heard with its text and selection as
+  // they are then: what focusing it changed is not news of its own.
+  LvrdNode* focused = focus != node->focus ? ChildAt(node, focus) : nullptr;
+  if (focused && focused->text) TakeText(focused);
   gboolean enabled = dialog->IsTop() ? TRUE : FALSE;
   bool enabled_changed = enabled != node->enabled;
   node->enabled = enabled;
@@ -597,8 +658,6 @@ void SyncDialog(LvrdNode* node) {
       }
     }
   }
-  int focus = active ? dialog->FocusIndex() : -1;
-  if (focus >= controls) focus = -1;
   if (focus != node->focus) {
     if (LvrdNode* old = ChildAt(node, node->focus))
       atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_FOCUSED, FALSE);
@@ -643,12 +702,17 @@ void Opened(AccessibleDialog* dialog) {
     if (kind == AccessibleKind::Label || kind == AccessibleKind::Button)
       atk_object_set_name(ATK_OBJECT(child), dialog->Text(i));
     if (kind == AccessibleKind::LineEdit || kind == AccessibleKind::ReadOnlyText) {
-      child->text = g_strdup(dialog->Text(i));
-      child->caret = ByteToChar(child->text, dialog->Caret(i));
-      int start, end;
-      dialog->Selection(i, start, end);
-      child->selection_start = ByteToChar(child->text, start);
-      child->selection_end = ByteToChar(child->text, end);
+      TakeText(child);
+    }
+  }
+  // The edit box is named by its prompt, the label before it.
+  for (int i = 0; i < controls; ++i) {
+    if (dialog->Kind(i) != AccessibleKind::LineEdit) continue;
+    for (int k = i - 1; k >= 0; --k) {
+      if (dialog->Kind(k) != AccessibleKind::Label) continue;
+      atk_object_add_relationship(ATK_OBJECT(ChildAt(node, i)), ATK_RELATION_LABELLED_BY, ATK_OBJECT(ChildAt(node, k)));
+      atk_object_add_relationship(ATK_OBJECT(ChildAt(node, k)), ATK_RELATION_LABEL_FOR, ATK_OBJECT(ChildAt(node, i)));
+      break;
     }
   }
   int items = dialog->MenuCount();
