@@ -262,11 +262,53 @@ class InstallerWalk(OrcaWalk):
         self.opened(installer, idd, count)
         return since
 
+
+PROMPT = ("     Ｌｕｍｉｖａｒｄをインストールする\n      ディレクトリを指定してください。\n"
+          "（新しいディレクトリ名を指定して下さい。）")
+# The installer's dialogs as GTK's own (zenity), with the same texts and
+# buttons: what Orca says of them is where GTK stands.
+ZENITY_WALK = [
+    ("welcome", ["--question", "--title=インストール", "--text=" + WELCOME, "--ok-label=了解", "--cancel-label=ｷｬﾝｾﾙ"]),
+    ("prompt", ["--entry", "--title=インストール", "--text=" + PROMPT, "--entry-text=C:\\Lumivard",
+                "--ok-label=了解", "--cancel-label=ｷｬﾝｾﾙ"]),
+    ("caution", ["--question", "--title=注意！", "--text=" + DIRECTORY_EXISTS, "--ok-label=続行",
+                 "--cancel-label=中止"]),
+    ("information", ["--info", "--title=インフォメーション", "--text=" + STARTING_BATCH, "--ok-label=OK"]),
+    ("finish", ["--info", "--title=インストール", "--text=" + a11y_test.FINISH_TEXT, "--ok-label=了解"]),
+    ("language caution", ["--question", "--title=注意！", "--text=" + NEED_JAPANESE, "--ok-label=続行",
+                          "--cancel-label=中止"]),
+    ("abort notice", ["--error", "--title=インストール中止", "--text=インストールを中止します。\n" + CHECK_JAPANESE,
+                      "--ok-label=了解"]),
+]
+
+
+class ZenityWalk(OrcaWalk):
+    def test_gtk_dialogs_heard(self):
+        """Each zenity dialog's announcement, written out beside the test's name."""
+        heard = {}
+        for name, arguments in ZENITY_WALK:
+            since = self.desktop.mark()
+            dialog = subprocess.Popen(["zenity"] + arguments, env=self.desktop.env,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.addCleanup(lambda d=dialog: d.poll() is None and (d.kill(), d.wait()))
+            title = arguments[1].split("=", 1)[1]
+            self.hear(since, title + " dialog")
+            # Then the focused control, and whatever follows it at once.
+            wait_for(lambda: len(self.desktop.heard(since)) >= 2, HEARD_TIMEOUT, "the focused control")
+            time.sleep(1)
+            heard[name] = self.desktop.heard(since)
+            self.desktop.key("Return")
+            dialog.wait(HEARD_TIMEOUT)
+            # GTK names the dialog and its focused button when it opens.
+            self.assertIn(title, joined(heard[name]))
+        for name, said in heard.items():
+            sys.stderr.write("zenity %s: %s\n" % (name, said))
+
 def missing():
     lacking = a11y_test.missing()
     if lacking:
         return lacking
-    for tool in ("orca", "speech-dispatcher", "gsettings", "unshare"):
+    for tool in ("orca", "speech-dispatcher", "gsettings", "unshare", "zenity"):
         if not shutil.which(tool):
             return tool
     if os.geteuid() != 0:
