@@ -330,6 +330,33 @@ class ReaderTest(unittest.TestCase):
         self.assertTrue(os.path.isdir(os.path.join(self.installer.drive, "Lumivard読み上げ")))
 
 
+    def test_only_the_top_dialog_acts(self):
+        welcome = self.active_dialog("インストール")
+        about_item = self.child(self.child(welcome, "menu"), "menu item", "バージョン情報(lvrd_install) (A)...")
+        # Repeated picks, as fast as the bus carries them: one About box.
+        for _ in range(300):
+            about_item.queryAction().doAction(0)
+        about = self.active_dialog("バージョン情報(installer)")
+        time.sleep(1)
+        self.pump()
+        opened = [r["idd"] for r in self.installer.transcript() if r.get("event") == "open"]
+        self.assertEqual(opened, [102, 100])
+        # Under the About box the welcome's controls are disabled and refuse.
+        ok = self.child(welcome, "push button", "了解")
+        self.assertFalse(ok.getState().contains(pyatspi.STATE_ENABLED))
+        self.assertFalse(about_item.getState().contains(pyatspi.STATE_ENABLED))
+        # atk-bridge answers an action before it runs it: what shows the
+        # refusal is that nothing happens.
+        ok.queryAction().doAction(0)
+        about_item.queryAction().doAction(0)
+        time.sleep(1)
+        self.assertEqual([r["idd"] for r in self.installer.transcript() if r.get("event") == "open"], [102, 100])
+        self.press(about, self.child(about, "push button").name)
+        self.active_dialog("インストール")
+        wait_for(lambda: ok.getState().contains(pyatspi.STATE_ENABLED), 10, "the welcome's button enabled again",
+                 self.pump)
+        self.assertEqual([r["idd"] for r in self.installer.transcript() if r.get("event") == "open"], [102, 100])
+
     def test_idle_window_waits_without_spinning(self):
         # The bus is served from the window's wait: a dialog that nobody
         # touches uses (next to) no processor time, reader or not.

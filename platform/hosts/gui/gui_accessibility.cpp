@@ -5,6 +5,8 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input_.H>
+#include <FL/fl_utf8.h>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +48,23 @@ std::string ModuleDirectory() {
 void NothingToDo(int, void*) {}
 void WakeUp(void*) {}
 
+// What a reader is told a key is: the character it types, or its name
+// (KP_Enter, Tab, Insert), as toolkits on this desktop report keys.
+std::string KeyText(unsigned long keysym, unsigned state) {
+  unsigned code = 0;
+  if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+    code = static_cast<unsigned>(keysym);
+  else if ((keysym & 0xff000000UL) == 0x01000000UL)
+    code = static_cast<unsigned>(keysym & 0x00ffffffUL);
+  if (code && !(state & ControlMask)) {
+    char utf8[8];
+    int length = fl_utf8encode(code, utf8);
+    return std::string(utf8, static_cast<size_t>(length));
+  }
+  const char* name = XKeysymToString(keysym);
+  return name ? name : "";
+}
+
 }  // namespace
 
 // One shown dialog as the module reads it.
@@ -56,7 +75,9 @@ class ViewAccess final : public AccessibleDialog {
   ~ViewAccess() { Fl::remove_timeout(RunQueued, this); }
 
   const char* Caption() override { return Keep(view_.Dialog().CaptionUtf8()); }
-  bool IsActive() override { return Fl::modal() == &view_ && view_.shown() && !view_.Dialog().IsIconic(); }
+  bool IsActive() override { return IsTop() && !view_.Dialog().IsIconic(); }
+  bool IsTop() override { return Fl::modal() == &view_ && IsShown(); }
+  bool IsShown() override { return view_.shown() && view_.visible() && !view_.Dialog().HasEnded(); }
   void Extents(int& x, int& y, int& w, int& h) override {
     x = view_.x(), y = view_.y(), w = view_.w(), h = view_.h();
   }
@@ -98,13 +119,13 @@ class ViewAccess final : public AccessibleDialog {
     return Kind(index) == AccessibleKind::Button && view_.IsEnterButton(Controls()[index].control->id);
   }
   bool GrabFocus(int index) override {
-    if (!IsFocusable(index) || view_.Dialog().HasEnded()) return false;
+    if (!IsFocusable(index) || !IsTop()) return false;
     view_.Dialog().SetFocusIndex(index);
     view_.ApplyFocus();
     return true;
   }
-  void Press(int index) override {
-    if (Kind(index) == AccessibleKind::Button) Queue({false, Controls()[index].control->id});
+  bool Press(int index) override {
+    return Kind(index) == AccessibleKind::Button && IsTop() && Queue({false, Controls()[index].control->id});
   }
 
   int Caret(int index) override {
@@ -119,10 +140,11 @@ class ViewAccess final : public AccessibleDialog {
     end = std::max(edit->position(), edit->mark());
   }
   void SetSelection(int index, int start, int end) override {
+    if (!IsTop()) return;
     if (auto* edit = Edit(index)) edit->position(end, start);
   }
   void SetText(int index, const char* utf8) override {
-    if (Kind(index) != AccessibleKind::LineEdit || view_.Dialog().HasEnded()) return;
+    if (Kind(index) != AccessibleKind::LineEdit || !IsTop()) return;
     view_.Dialog().TypeText(Controls()[index].control->id, text::Utf8ToCp932(utf8));
     view_.Refresh();
   }
@@ -136,10 +158,10 @@ class ViewAccess final : public AccessibleDialog {
   }
   bool MenuEnabled(int item) override {
     const MenuItem* entry = MenuItemAt(item);
-    return entry && !view_.MenuItemGrayed(*entry);
+    return entry && !view_.MenuItemGrayed(*entry) && IsTop();
   }
-  void ChooseMenu(int item) override {
-    if (MenuEnabled(item)) Queue({true, static_cast<int>(MenuItemAt(item)->id)});
+  bool ChooseMenu(int item) override {
+    return MenuEnabled(item) && Queue({true, static_cast<int>(MenuItemAt(item)->id)});
   }
 
  private:
@@ -167,18 +189,23 @@ class ViewAccess final : public AccessibleDialog {
 
   // Presses run from the window's loop, after the reader's call has been
   // answered: the program may open the next dialog, whose loop runs inside.
-  void Queue(Action action) {
-    queued_.push_back(action);
+  // One at a time, as a user's clicks: a press waiting to run refuses the
+  // next, so repeated actions cannot pile up dialogs or memory.
+  bool Queue(Action action) {
+    if (queued_) return false;
+    queued_ = true;
+    action_ = action;
     Fl::add_timeout(0.0, RunQueued, this);
+    return true;
   }
   static void RunQueued(void* self) {
     auto* access = static_cast<ViewAccess*>(self);
-    if (access->queued_.empty()) return;
-    Action action = access->queued_.front();
-    access->queued_.erase(access->queued_.begin());
-    if (!access->queued_.empty()) Fl::add_timeout(0.0, RunQueued, self);
+    if (!access->queued_) return;
+    access->queued_ = false;
+    Action action = access->action_;
     DialogWindow& dialog = access->view_.Dialog();
-    if (dialog.HasEnded()) return;
+    // Another dialog may have come on top since the press was taken.
+    if (!access->IsTop()) return;
     // The handler may run for the rest of the install; `access` may be gone
     // when it returns.
     if (action.menu)
@@ -189,7 +216,8 @@ class ViewAccess final : public AccessibleDialog {
 
   GuiDialogView& view_;
   std::string kept_;
-  std::vector<Action> queued_;
+  bool queued_ = false;
+  Action action_{};
 };
 
 std::unique_ptr<Accessibility> Accessibility::AskIfWanted() {
@@ -208,6 +236,7 @@ Accessibility::~Accessibility() {
   if (asked_on_ >= 0) Fl::remove_fd(asked_on_);
   Fl::remove_timeout(GiveUp, this);
   Fl::remove_check(Iterate, this);
+  if (started_) Fl::remove_system_handler(KeyToReader);
   Fl::remove_timeout(WakeUp);
   for (const auto& watched : watched_) Fl::remove_fd(watched.first);
 }
@@ -240,6 +269,7 @@ void Accessibility::Decide(bool wanted) {
       started_ = true;
       for (const auto& view : views_) calls_.opened(view.get());
       Fl::add_check(Iterate, this);
+      Fl::add_system_handler(KeyToReader, this);
       return;
     }
     std::fprintf(stderr, "lvrd_install: a screen reader asks for the window, but %s\n", error);
@@ -260,6 +290,21 @@ void Accessibility::Closed(GuiDialogView& view) {
     views_.erase(access);
     return;
   }
+}
+
+// Before FLTK, and before an input method filters it: a key the reader
+// takes for its own command must not also press a button.
+int Accessibility::KeyToReader(void* event, void* self) {
+  auto& xevent = *static_cast<XEvent*>(event);
+  if ((xevent.type != KeyPress && xevent.type != KeyRelease) || !fl_find(xevent.xkey.window)) return 0;
+  XKeyEvent copy = xevent.xkey;
+  KeySym keysym = NoSymbol;
+  char latin1[32];
+  XLookupString(&copy, latin1, sizeof latin1, &keysym, nullptr);
+  std::string text = KeyText(keysym, copy.state);
+  AccessibleKey key{xevent.type == KeyPress, copy.state, static_cast<unsigned>(keysym), copy.keycode,
+                    static_cast<unsigned>(copy.time), text.c_str()};
+  return static_cast<Accessibility*>(self)->calls_.key(&key) ? 1 : 0;
 }
 
 void Accessibility::Iterate(void* self) {

@@ -39,6 +39,7 @@ class Accessibility {
   // on standard error says why.
   void Decide(bool wanted);
   static void Iterate(void* self);
+  static int KeyToReader(void* xevent, void* self);
   void Watch(const AccessibilityWake& wake);
 
   ReaderQuestion question_;

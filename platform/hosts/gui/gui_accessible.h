@@ -16,11 +16,14 @@ enum class AccessibleKind { Label, Icon, Button, LineEdit, ReadOnlyText };
 // until the next call on the same object. Offsets are in bytes; the module
 // turns them into characters. Actions that run the program (a press, a menu
 // pick) are queued and run from the window's loop, so the reader's call is
-// answered at once.
+// answered at once. Only the top dialog acts, as only it takes keys and
+// clicks: the controls of one under it are disabled and refuse.
 class AccessibleDialog {
  public:
   virtual const char* Caption() = 0;
   virtual bool IsActive() = 0;  // the dialog on top, which takes the keys
+  virtual bool IsShown() = 0;   // on the screen: not ended, not taken down
+  virtual bool IsTop() = 0;     // shown and modal on top of the others
   virtual void Extents(int& x, int& y, int& w, int& h) = 0;  // on the screen
 
   virtual int ControlCount() = 0;
@@ -31,7 +34,7 @@ class AccessibleDialog {
   virtual bool IsFocusable(int index) = 0;
   virtual bool IsDefault(int index) = 0;  // the button Enter presses now
   virtual bool GrabFocus(int index) = 0;
-  virtual void Press(int index) = 0;
+  virtual bool Press(int index) = 0;  // false when refused
 
   // The edit box: caret, selection (start == end when none), new text.
   virtual int Caret(int index) = 0;
@@ -42,8 +45,8 @@ class AccessibleDialog {
   // The system menu.
   virtual int MenuCount() = 0;
   virtual const char* MenuText(int item) = 0;  // without the access-key mark
-  virtual bool MenuEnabled(int item) = 0;
-  virtual void ChooseMenu(int item) = 0;
+  virtual bool MenuEnabled(int item) = 0;  // and the dialog on top
+  virtual bool ChooseMenu(int item) = 0;   // false when refused
 
  protected:
   ~AccessibleDialog() = default;
@@ -59,6 +62,16 @@ struct AccessibilityWake {
   int timeout_ms;  // -1: no timeout
 };
 
+// A key the window received, before anything of the program sees it.
+struct AccessibleKey {
+  bool press;         // false: released
+  unsigned state;     // X modifier mask
+  unsigned keysym;    // with the modifiers applied
+  unsigned keycode;
+  unsigned time;      // X server time, milliseconds
+  const char* text;   // the character typed, or the key's name
+};
+
 struct AccessibilityCalls {
   // A dialog was shown (it is on top now), or is going away.
   void (*opened)(AccessibleDialog* dialog);
@@ -67,6 +80,9 @@ struct AccessibilityCalls {
   // shown dialogs (texts, focus, caret), serves the bus without blocking and
   // says what to wait for next.
   void (*iterate)(AccessibilityWake* wake);
+  // Offers `key` to the reader first, waiting for its answer: true when the
+  // reader took it (its own command), and then nothing else may see it.
+  bool (*key)(const AccessibleKey* key);
 };
 
 // The module's file, next to the gui module, and its one entry point: fills

@@ -26,6 +26,7 @@
 using lvrd::gui::AccessibilityCalls;
 using lvrd::gui::AccessibilityWake;
 using lvrd::gui::AccessibleDialog;
+using lvrd::gui::AccessibleKey;
 using lvrd::gui::AccessibleKind;
 
 namespace {
@@ -43,7 +44,7 @@ struct LvrdNode {
   int caret;
   int selection_start, selection_end;
   int focus;  // dialog: the control last reported focused, or -1
-  gboolean active, enabled;
+  gboolean active, enabled, shown;
 };
 struct LvrdNodeClass {
   AtkObjectClass parent_class;
@@ -51,6 +52,9 @@ struct LvrdNodeClass {
 
 AtkObject* g_application = nullptr;
 const char* g_program = "";
+// atk-bridge listens only while a reader does, and hears nothing emitted
+// before: the dialogs already shown are announced again when it starts.
+bool g_announce_again = false;
 
 GType lvrd_node_get_type();
 GType lvrd_dialog_node_get_type();
@@ -100,6 +104,9 @@ AtkStateSet* NodeRefStateSet(AtkObject* object) {
     return set;
   }
   AccessibleDialog* dialog = node->dialog;
+  // A dialog taken down is no longer there for the reader, though its
+  // objects live on until its loop has ended.
+  if (!dialog->IsShown()) return set;
   atk_state_set_add_state(set, ATK_STATE_VISIBLE);
   switch (node->kind) {
     case kDialog:
@@ -111,8 +118,10 @@ AtkStateSet* NodeRefStateSet(AtkObject* object) {
       break;
     case kControl: {
       atk_state_set_add_state(set, ATK_STATE_SHOWING);
-      atk_state_set_add_state(set, ATK_STATE_ENABLED);
-      atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+      if (dialog->IsTop()) {
+        atk_state_set_add_state(set, ATK_STATE_ENABLED);
+        atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+      }
       if (dialog->IsFocusable(node->index)) atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
       if (dialog->IsActive() && dialog->FocusIndex() == node->index)
         atk_state_set_add_state(set, ATK_STATE_FOCUSED);
@@ -210,13 +219,8 @@ const gchar* ActionName(AtkAction* action, gint i) {
 gboolean ActionDo(AtkAction* action, gint i) {
   LvrdNode* node = Node(action);
   if (i != 0 || !node->dialog) return FALSE;
-  if (node->kind == kMenuItem) {
-    if (!node->dialog->MenuEnabled(node->index)) return FALSE;
-    node->dialog->ChooseMenu(node->index);
-  } else {
-    node->dialog->Press(node->index);
-  }
-  return TRUE;
+  if (node->kind == kMenuItem) return node->dialog->ChooseMenu(node->index) ? TRUE : FALSE;
+  return node->dialog->Press(node->index) ? TRUE : FALSE;
 }
 
 void ActionInit(AtkActionIface* iface) {
@@ -352,7 +356,16 @@ gchar* TextAtOffset(AtkText* object, gint offset, AtkTextBoundary boundary, gint
   return TextUnitAt(object, offset, boundary == ATK_TEXT_BOUNDARY_CHAR, start, end);
 }
 
+// One plain run: a reader splits the text it speaks by these runs, and
+// speaks nothing of a text whose runs are empty.
+AtkAttributeSet* TextRunAttributes(AtkText* object, gint, gint* start, gint* end) {
+  *start = 0;
+  *end = TextCount(object);
+  return nullptr;
+}
+
 void TextInit(AtkTextIface* iface) {
+  iface->get_run_attributes = TextRunAttributes;
   iface->get_text = TextGet;
   iface->get_character_count = TextCount;
   iface->get_caret_offset = TextCaret;
@@ -482,17 +495,63 @@ void SetNameIfChanged(LvrdNode* node, const char* name) {
   if (!now || std::strcmp(now, name) != 0) atk_object_set_name(ATK_OBJECT(node), name);
 }
 
-// Reports a text object's change as its text removed and the new inserted.
+// Reports a text object's change as what was removed and what was put in
+// between the part that stayed before it and the part that stayed after, so
+// a reader echoes a typed character or a deleted one, not the whole text.
+void ReportTextChange(LvrdNode* node, const char* before, const char* after) {
+  const char* head_before = before;
+  const char* head_after = after;
+  while (*head_before) {
+    const char* next = g_utf8_next_char(head_before);
+    size_t length = static_cast<size_t>(next - head_before);
+    if (std::strncmp(head_before, head_after, length) != 0) break;
+    head_before = next;
+    head_after += length;
+  }
+  const char* end_before = before + std::strlen(before);
+  const char* end_after = after + std::strlen(after);
+  // Then the part both keep at their ends, character by character.
+  while (end_before > head_before && end_after > head_after) {
+    const char* previous_before = g_utf8_prev_char(end_before);
+    const char* previous_after = g_utf8_prev_char(end_after);
+    if (end_before - previous_before != end_after - previous_after ||
+        std::memcmp(previous_before, previous_after, static_cast<size_t>(end_before - previous_before)) != 0)
+      break;
+    end_before = previous_before;
+    end_after = previous_after;
+  }
+  int at = static_cast<int>(g_utf8_pointer_to_offset(before, head_before));
+  if (end_before > head_before) {
+    char* removed = g_strndup(head_before, static_cast<gsize>(end_before - head_before));
+    g_signal_emit_by_name(node, "text-remove", at, CharCount(removed), removed);
+    g_free(removed);
+  }
+  if (end_after > head_after) {
+    char* inserted = g_strndup(head_after, static_cast<gsize>(end_after - head_after));
+    g_signal_emit_by_name(node, "text-insert", at, CharCount(inserted), inserted);
+    g_free(inserted);
+  }
+}
+
+// What a text object shows now, taken as reported.
+void TakeText(LvrdNode* node) {
+  AccessibleDialog* dialog = node->dialog;
+  g_free(node->text);
+  node->text = g_strdup(dialog->Text(node->index));
+  node->caret = ByteToChar(node->text, dialog->Caret(node->index));
+  int start, end;
+  dialog->Selection(node->index, start, end);
+  node->selection_start = ByteToChar(node->text, start);
+  node->selection_end = ByteToChar(node->text, end);
+}
+
 void SyncText(LvrdNode* node) {
   AccessibleDialog* dialog = node->dialog;
   const char* now = dialog->Text(node->index);
   if (!node->text || std::strcmp(node->text, now) != 0) {
     char* before = node->text;
     node->text = g_strdup(now);
-    if (before) {
-      if (*before) g_signal_emit_by_name(node, "text-remove", 0, CharCount(before), before);
-      if (*node->text) g_signal_emit_by_name(node, "text-insert", 0, CharCount(node->text), node->text);
-    }
+    if (before) ReportTextChange(node, before, node->text);
     g_free(before);
   }
   int caret = ByteToChar(node->text, dialog->Caret(node->index));
@@ -504,11 +563,45 @@ void SyncText(LvrdNode* node) {
     node->caret = caret;
     g_signal_emit_by_name(node, "text-caret-moved", caret);
   }
+  // A caret that moves without selecting is not a selection change: Orca
+  // 43 reads the bounds of one back, and a box gone by then makes it spin.
+  bool selected = start != end || node->selection_start != node->selection_end;
   if (start != node->selection_start || end != node->selection_end) {
     node->selection_start = start;
     node->selection_end = end;
-    g_signal_emit_by_name(node, "text-selection-changed");
+    if (selected) g_signal_emit_by_name(node, "text-selection-changed");
   }
+}
+
+void Deactivate(LvrdNode* node) {
+  if (LvrdNode* focused = ChildAt(node, node->focus))
+    atk_object_notify_state_change(ATK_OBJECT(focused), ATK_STATE_FOCUSED, FALSE);
+  node->focus = -1;
+  if (!node->active) return;
+  node->active = FALSE;
+  atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, FALSE);
+  g_signal_emit_by_name(node, "deactivate");
+}
+
+// What the dialog says (its labels and read-only texts), as its
+// description: a reader speaks a dialog's unfocused labels when it opens
+// only when they look like sentences of several space-separated words,
+// which Japanese never does, and speaks the description instead.
+void SyncDescription(LvrdNode* node) {
+  AccessibleDialog* dialog = node->dialog;
+  GString* message = g_string_new(nullptr);
+  int controls = dialog->ControlCount();
+  for (int i = 0; i < controls; ++i) {
+    AccessibleKind kind = dialog->Kind(i);
+    if (kind != AccessibleKind::Label && kind != AccessibleKind::ReadOnlyText) continue;
+    const char* text = dialog->Text(i);
+    if (!*text) continue;
+    if (message->len) g_string_append_c(message, '\n');
+    g_string_append(message, text);
+  }
+  const char* now = atk_object_get_description(ATK_OBJECT(node));
+  if (!now || std::strcmp(now, message->str) != 0) atk_object_set_description(ATK_OBJECT(node), message->str);
+  g_string_free(message, TRUE);
 }
 
 // Compares the dialog with what was last reported and reports the changes:
@@ -517,15 +610,38 @@ void SyncText(LvrdNode* node) {
 void SyncDialog(LvrdNode* node) {
   AccessibleDialog* dialog = node->dialog;
   SetNameIfChanged(node, dialog->Caption());
+  SyncDescription(node);
   gboolean active = dialog->IsActive() ? TRUE : FALSE;
-  if (active != node->active) {
-    node->active = active;
-    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, active);
-    g_signal_emit_by_name(node, active ? "activate" : "deactivate");
+  gboolean shown = dialog->IsShown() ? TRUE : FALSE;
+  if (active != node->active && !active) Deactivate(node);
+  if (shown != node->shown) {
+    node->shown = shown;
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_SHOWING, shown);
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_VISIBLE, shown);
+  }
+  // GTK's order, which a reader relies on to switch to the new window
+  // before it is told of its focus.
+  if (active != node->active && active) {
+    node->active = TRUE;
+    g_signal_emit_by_name(node, "activate");
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, TRUE);
   }
   int controls = dialog->ControlCount();
+  int focus = active ? dialog->FocusIndex() : -1;
+  if (focus >= controls) focus = -1;
+  // A box that takes the focus is heard with its text and selection as
+  // they are then: what focusing it changed is not news of its own.
+  LvrdNode* focused = focus != node->focus ? ChildAt(node, focus) : nullptr;
+  if (focused && focused->text) TakeText(focused);
+  gboolean enabled = dialog->IsTop() ? TRUE : FALSE;
+  bool enabled_changed = enabled != node->enabled;
+  node->enabled = enabled;
   for (int i = 0; i < controls; ++i) {
     LvrdNode* child = ChildAt(node, i);
+    if (enabled_changed) {
+      atk_object_notify_state_change(ATK_OBJECT(child), ATK_STATE_ENABLED, enabled);
+      atk_object_notify_state_change(ATK_OBJECT(child), ATK_STATE_SENSITIVE, enabled);
+    }
     AccessibleKind kind = dialog->Kind(i);
     if (kind == AccessibleKind::Label || kind == AccessibleKind::Button) SetNameIfChanged(child, dialog->Text(i));
     if (kind == AccessibleKind::LineEdit || kind == AccessibleKind::ReadOnlyText) SyncText(child);
@@ -542,8 +658,6 @@ void SyncDialog(LvrdNode* node) {
       }
     }
   }
-  int focus = active ? dialog->FocusIndex() : -1;
-  if (focus >= controls) focus = -1;
   if (focus != node->focus) {
     if (LvrdNode* old = ChildAt(node, node->focus))
       atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_FOCUSED, FALSE);
@@ -588,8 +702,17 @@ void Opened(AccessibleDialog* dialog) {
     if (kind == AccessibleKind::Label || kind == AccessibleKind::Button)
       atk_object_set_name(ATK_OBJECT(child), dialog->Text(i));
     if (kind == AccessibleKind::LineEdit || kind == AccessibleKind::ReadOnlyText) {
-      child->text = g_strdup(dialog->Text(i));
-      child->caret = ByteToChar(child->text, dialog->Caret(i));
+      TakeText(child);
+    }
+  }
+  // The edit box is named by its prompt, the label before it.
+  for (int i = 0; i < controls; ++i) {
+    if (dialog->Kind(i) != AccessibleKind::LineEdit) continue;
+    for (int k = i - 1; k >= 0; --k) {
+      if (dialog->Kind(k) != AccessibleKind::Label) continue;
+      atk_object_add_relationship(ATK_OBJECT(ChildAt(node, i)), ATK_RELATION_LABELLED_BY, ATK_OBJECT(ChildAt(node, k)));
+      atk_object_add_relationship(ATK_OBJECT(ChildAt(node, k)), ATK_RELATION_LABEL_FOR, ATK_OBJECT(ChildAt(node, i)));
+      break;
     }
   }
   int items = dialog->MenuCount();
@@ -622,11 +745,11 @@ void Forget(LvrdNode* node) {
 void Closed(AccessibleDialog* dialog) {
   LvrdNode* node = DialogNode(dialog);
   if (!node) return;
-  if (LvrdNode* focused = ChildAt(node, node->focus))
-    atk_object_notify_state_change(ATK_OBJECT(focused), ATK_STATE_FOCUSED, FALSE);
-  if (node->active) {
-    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, FALSE);
-    g_signal_emit_by_name(node, "deactivate");
+  Deactivate(node);
+  if (node->shown) {
+    node->shown = FALSE;
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_SHOWING, FALSE);
+    atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_VISIBLE, FALSE);
   }
   g_signal_emit_by_name(node, "destroy");
   GPtrArray* dialogs = Node(g_application)->children;
@@ -648,6 +771,14 @@ void Iterate(AccessibilityWake* wake) {
   if (iterating) return;
   iterating = true;
   GPtrArray* dialogs = Node(g_application)->children;
+  if (g_announce_again) {
+    g_announce_again = false;
+    for (guint i = 0; i < dialogs->len; ++i) {
+      LvrdNode* node = Node(g_ptr_array_index(dialogs, i));
+      node->active = FALSE;
+      node->focus = -1;
+    }
+  }
   for (guint i = 0; i < dialogs->len; ++i) SyncDialog(Node(g_ptr_array_index(dialogs, i)));
 
   GMainContext* context = g_main_context_default();
@@ -699,6 +830,7 @@ guint AddGlobalListener(GSignalEmissionHook listener, const gchar* event_type) {
   if (type) {
     guint signal_id = g_signal_lookup(signal, type);
     if (signal_id) {
+      if (g_hash_table_size(g_listeners) == 0) g_announce_again = true;
       Listener* entry = g_new(Listener, 1);
       entry->signal = signal_id;
       entry->hook = g_signal_add_emission_hook(signal_id, 0, listener, nullptr, nullptr);
@@ -717,6 +849,46 @@ void RemoveGlobalListener(guint id) {
   g_hash_table_remove(g_listeners, GUINT_TO_POINTER(id));
 }
 
+// Key listeners: atk-bridge adds one that asks the reader, over the bus and
+// waiting for its answer, whether it takes the key.
+struct KeyListener {
+  AtkKeySnoopFunc listener;
+  gpointer data;
+};
+GHashTable* g_key_listeners = nullptr;
+guint g_next_key_listener = 1;
+
+guint AddKeyListener(AtkKeySnoopFunc listener, gpointer data) {
+  KeyListener* entry = g_new(KeyListener, 1);
+  entry->listener = listener;
+  entry->data = data;
+  guint id = g_next_key_listener++;
+  g_hash_table_insert(g_key_listeners, GUINT_TO_POINTER(id), entry);
+  return id;
+}
+
+void RemoveKeyListener(guint id) { g_hash_table_remove(g_key_listeners, GUINT_TO_POINTER(id)); }
+
+bool Key(const AccessibleKey* key) {
+  AtkKeyEventStruct event{};
+  event.type = key->press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+  event.state = key->state;
+  event.keyval = key->keysym;
+  event.string = const_cast<gchar*>(key->text);
+  event.length = static_cast<gint>(std::strlen(key->text));
+  event.keycode = static_cast<guint16>(key->keycode);
+  event.timestamp = key->time;
+  // A listener may remove itself (or another) while it is asked.
+  GList* ids = g_hash_table_get_keys(g_key_listeners);
+  gboolean consumed = FALSE;
+  for (GList* id = ids; id; id = id->next) {
+    auto* listener = static_cast<KeyListener*>(g_hash_table_lookup(g_key_listeners, id->data));
+    if (listener && listener->listener(&event, listener->data)) consumed = TRUE;
+  }
+  g_list_free(ids);
+  return consumed;
+}
+
 AtkObject* Root() { return g_application; }
 const gchar* ToolkitName() { return "FLTK"; }
 const gchar* ToolkitVersion() { return "1.3"; }
@@ -728,6 +900,7 @@ extern "C" __attribute__((visibility("default"))) bool lvrd_a11y_module_start(co
                                                                               char* error, int error_size) {
   g_program = program;
   g_listeners = g_hash_table_new_full(g_direct_hash, g_direct_equal, nullptr, g_free);
+  g_key_listeners = g_hash_table_new_full(g_direct_hash, g_direct_equal, nullptr, g_free);
   // Signals are looked up by type name: every type with signals a listener
   // may name is made ready first.
   g_type_class_unref(g_type_class_ref(ATK_TYPE_OBJECT));
@@ -737,6 +910,8 @@ extern "C" __attribute__((visibility("default"))) bool lvrd_a11y_module_start(co
   AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
   util->add_global_event_listener = AddGlobalListener;
   util->remove_global_event_listener = RemoveGlobalListener;
+  util->add_key_event_listener = AddKeyListener;
+  util->remove_key_event_listener = RemoveKeyListener;
   util->get_root = Root;
   util->get_toolkit_name = ToolkitName;
   util->get_toolkit_version = ToolkitVersion;
@@ -752,5 +927,6 @@ extern "C" __attribute__((visibility("default"))) bool lvrd_a11y_module_start(co
   calls->opened = Opened;
   calls->closed = Closed;
   calls->iterate = Iterate;
+  calls->key = Key;
   return true;
 }
