@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/framework/command_options.h"
 #include "platform/framework/winapp.h"
 #include "platform/system/command_interpreter.h"
 #include "platform/system/command_watcher.h"
@@ -277,15 +278,46 @@ RunEnd RunProgram(CWinApp& app, Host& host, Transcript& transcript, Recorder* re
   return end;
 }
 
+std::vector<std::string> HostNames(const RunOptions& options) {
+  std::vector<std::string> names;
+  for (const HostEntry& entry : options.hosts) names.push_back(entry.name);
+  return names;
+}
+
+// --help and --version: standard output that cannot be written is a failure.
+template <typename Say>
+int Answer(const std::string& text, Say say) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    say(std::string("cannot write standard output: ") + std::strerror(errno));
+    return 74;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunApplication(int argc, char** argv, const RunOptions& options) {
-  // The command line is ignored, as the program has no options.
-  (void)argc;
   const std::string program = BaseName(argv ? argv[0] : nullptr);
   auto say = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
   };
+
+  // Answered before anything else: no host, file or converter is needed.
+  CommandOptions command = ParseCommandOptions(argv && argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
+                                                                : std::vector<std::string>{},
+                                               HostNames(options));
+  if (command.answer == CommandOptions::Answer::kUsageError) {
+    say(command.error + "; try '" + program + " --help'");
+    return 64;
+  }
+  if (command.answer != CommandOptions::Answer::kRun)
+    return Answer(command.answer == CommandOptions::Answer::kHelp
+                      ? UsageText(program, options.summary)
+                      : (options.name.empty() ? program : options.name) + " " + options.full_version + "\n" +
+                            options.copyright + "\n",
+                  say);
+  ApplyToEnvironment(command);
 
   CWinApp* app = AfxGetApp();
   if (!app) {
@@ -320,7 +352,8 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
     return error.status;
   }
   Transcript& transcript = files.transcript;
-  transcript.RunStarted(options.version, chosen.host ? chosen.name : "answers", static_cast<long>(getpid()));
+  transcript.RunStarted(options.version, chosen.host ? chosen.name : "answers", command.given,
+                        static_cast<long>(getpid()));
   if (!chosen.host) {
     files.recorder.File().Discard();
     say(error.message);
