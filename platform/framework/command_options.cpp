@@ -103,9 +103,9 @@ class Parser {
       case Kind::kHost: {
         bool known = false;
         std::string names;
-        for (const std::string& host : hosts_) {
-          known = known || host == value;
-          names += (names.empty() ? "" : ", ") + host;
+        for (size_t i = 0; i < hosts_.size(); ++i) {
+          known = known || hosts_[i] == value;
+          names += std::string(i == 0 ? "" : i + 1 == hosts_.size() ? " or " : ", ") + hosts_[i];
         }
         if (!known) return Fail("option '" + given + "': unknown host (use " + names + ")");
         break;

@@ -1,0 +1,31 @@
+#include "platform/framework/host_choice.h"
+
+namespace lvrd {
+
+ChosenHost ChooseHost(const std::vector<HostEntry>& hosts, const std::string& wanted, HostStartError& error) {
+  if (!wanted.empty()) {
+    std::string names;
+    for (size_t i = 0; i < hosts.size(); ++i) {
+      if (wanted == hosts[i].name) return {hosts[i].create(error), hosts[i].name};
+      names += std::string(i == 0 ? "" : i + 1 == hosts.size() ? " or " : ", ") + hosts[i].name;
+    }
+    error = {"LVRD_UI=" + wanted + ": unknown host (use " + names + ")", 2};
+    return {};
+  }
+  for (const HostEntry& entry : hosts) {
+    if (!entry.runs_here()) continue;
+    // A host that falls through says nothing: its try was a probe.
+    HostStartError tried;
+    if (auto host = entry.create(tried)) return {std::move(host), entry.name};
+    if (!entry.falls_through) {
+      error = std::move(tried);
+      return {};
+    }
+  }
+  error = {"no way to show dialogs: no X display, standard input is not a terminal and there is no answer file "
+           "(set LVRD_ANSWERS, or LVRD_UI=console to answer on standard input)",
+           2};
+  return {};
+}
+
+}  // namespace lvrd
