@@ -29,6 +29,7 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # accessibility tests read the window as a screen reader does. dialog and
 # whiptail: the peers the terminal benchmark measures the first paint against.
 # espeak-ng: the console test hears that every key it names is spoken.
+# mandoc: the manual page is linted as packagers lint it.
 # debootstrap: the media is built in a Debian 11 root and tried in Debian 11
 # and 12 roots. desktop-file-utils, gio (libglib2.0-bin) and dex: the
 # media's launcher is checked and started as desktops start it;
@@ -37,7 +38,7 @@ build_packages=(build-essential cmake ninja-build pkg-config
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
   openssh-server ansible ansible-lint python3-pyte strace locales dialog whiptail openbox fcitx5 fcitx5-anthy
   python3-pyatspi at-spi2-core dbus espeak-ng debootstrap desktop-file-utils libglib2.0-bin dex
-  python3-gi gir1.2-gtk-3.0 tango-icon-theme gvfs-daemons)
+  python3-gi gir1.2-gtk-3.0 tango-icon-theme gvfs-daemons mandoc)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")
