@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine; safe to run again.
-#   ./setup.sh run    install what is needed, build, run the installer from the sample media
+#   ./setup.sh run [OPTION]...
+#                     install what is needed, build only what the run needs (the
+#                     program, its modules, the sample media), run the installer
+#                     from the sample media with the options given
 #   ./setup.sh test   install what is needed, build, run every test through ctest,
 #                     then again under the sanitizers, with the fuzz targets
 #   ./setup.sh media  build the install media archive in a Debian 11 root, with
@@ -11,8 +14,8 @@ cd "$(dirname "$0")"
 
 mode=${1:-}
 case "$mode" in
-  run|test|media) ;;
-  *) echo "usage: $0 run|test|media" >&2; exit 2 ;;
+  run|test|media) shift ;;
+  *) echo "usage: $0 run [OPTION]...|test|media" >&2; exit 2 ;;
 esac
 
 build_packages=(build-essential cmake ninja-build pkg-config
@@ -60,13 +63,15 @@ if [ "$mode" = media ]; then
   exec media/build_media.sh "$PWD" "$PWD/build"
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$jobs"
 
 if [ "$mode" = run ]; then
-  # The sample media: the installer, copy_lvrd and the product, side by side.
+  # The sample media: the installer with its modules, copy_lvrd and the
+  # product, side by side; none of the tests.
+  cmake --build build -j "$jobs" --target lvrd_media
   cd build/media
-  exec ./lvrd_install
+  exec ./lvrd_install "$@"
 fi
+cmake --build build -j "$jobs"
 
 # The media as shipped, built in Debian 11 for the media tests (the roots are
 # made once, under build/roots, and reused).
