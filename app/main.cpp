@@ -11,10 +11,10 @@ int main(int argc, char** argv) {
   lvrd::RunOptions options;
   options.resources = &res::InstallerResources();
   options.version = std::to_string(number[0]) + "." + std::to_string(number[1]);
-  options.name = "lvrd_install";
-  options.full_version = options.version + "." + std::to_string(number[2]) + "." + std::to_string(number[3]);
-  options.copyright = std::string(version.Find("LegalCopyright"));
-  options.summary = "Install Lumivard " + options.version + " in a window, a terminal, or unattended.";
+  options.about.name = "lvrd_install";
+  options.about.version = options.version + "." + std::to_string(number[2]) + "." + std::to_string(number[3]);
+  options.about.copyright = std::string(version.Find("LegalCopyright"));
+  options.about.summary = "Install Lumivard " + options.version + " in a window, a terminal, or unattended.";
   options.hosts = lvrd::AllHosts();
   return lvrd::RunApplication(argc, argv, options);
 }

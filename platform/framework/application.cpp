@@ -229,23 +229,6 @@ RunEnd RunProgram(CWinApp& app, Host& host, Transcript& transcript, Recorder* re
   return end;
 }
 
-std::vector<std::string> HostNames(const RunOptions& options) {
-  std::vector<std::string> names;
-  for (const HostEntry& entry : options.hosts) names.push_back(entry.name);
-  return names;
-}
-
-// --help and --version: standard output that cannot be written is a failure.
-template <typename Say>
-int Answer(const std::string& text, Say say) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    say(std::string("cannot write standard output: ") + std::strerror(errno));
-    return 74;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int RunApplication(int argc, char** argv, const RunOptions& options) {
@@ -255,19 +238,8 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
   };
 
   // Answered before anything else: no host, file or converter is needed.
-  CommandOptions command = ParseCommandOptions(argv && argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
-                                                                : std::vector<std::string>{},
-                                               HostNames(options));
-  if (command.answer == CommandOptions::Answer::kUsageError) {
-    say(command.error + "; try '" + program + " --help'");
-    return 64;
-  }
-  if (command.answer != CommandOptions::Answer::kRun)
-    return Answer(command.answer == CommandOptions::Answer::kHelp
-                      ? UsageText(program, options.summary)
-                      : (options.name.empty() ? program : options.name) + " " + options.full_version + "\n" +
-                            options.copyright + "\n",
-                  say);
+  CommandOptions command = ParseCommandOptions(argc, argv, options.hosts);
+  if (int status = AnswerCommandLine(command, program, options.about); status >= 0) return status;
   ApplyToEnvironment(command);
 
   CWinApp* app = AfxGetApp();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/command_options.h"
 #include "platform/window/host.h"
 
 namespace lvrd {
@@ -19,12 +20,7 @@ struct RunOptions {
   const ResourceModule* resources = nullptr;
   // The program's version, for the transcript's start record.
   std::string version;
-  // What --version and --help say: the program's name, its whole version,
-  // its copyright line and one line about what it does.
-  std::string name;
-  std::string full_version;
-  std::string copyright;
-  std::string summary;
+  ProgramAbout about;
   // When LVRD_UI is unset, the first that can run here and starts.
   std::vector<HostEntry> hosts;
 };

@@ -1,6 +1,9 @@
 #include "platform/framework/command_options.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace lvrd {
 namespace {
@@ -42,7 +45,7 @@ bool TakesValue(const OptionSpec& spec) { return spec.kind != Kind::kHelp && spe
 
 class Parser {
  public:
-  Parser(const std::vector<std::string>& args, const std::vector<std::string>& hosts) : args_(args), hosts_(hosts) {}
+  Parser(const std::vector<std::string>& args, const std::vector<HostEntry>& hosts) : args_(args), hosts_(hosts) {}
 
   CommandOptions Parse() {
     bool options_ended = false;
@@ -104,8 +107,8 @@ class Parser {
         bool known = false;
         std::string names;
         for (size_t i = 0; i < hosts_.size(); ++i) {
-          known = known || hosts_[i] == value;
-          names += std::string(i == 0 ? "" : i + 1 == hosts_.size() ? " or " : ", ") + hosts_[i];
+          known = known || hosts_[i].name == value;
+          names += std::string(i == 0 ? "" : i + 1 == hosts_.size() ? " or " : ", ") + hosts_[i].name;
         }
         if (!known) return Fail("option '" + given + "': unknown host (use " + names + ")");
         break;
@@ -139,16 +142,20 @@ class Parser {
   }
 
   const std::vector<std::string>& args_;
-  const std::vector<std::string>& hosts_;
+  const std::vector<HostEntry>& hosts_;
   size_t next_ = 0;
   CommandOptions result_;
 };
 
 }  // namespace
 
-CommandOptions ParseCommandOptions(const std::vector<std::string>& args, const std::vector<std::string>& hosts) {
+CommandOptions ParseCommandOptions(int argc, char** argv, const std::vector<HostEntry>& hosts) {
+  std::vector<std::string> args;
+  for (int i = 1; argv && i < argc; ++i) args.push_back(argv[i]);
   return Parser(args, hosts).Parse();
 }
+
+namespace {
 
 std::string UsageText(const std::string& program, const std::string& summary) {
   return "Usage: " + program + " [OPTION]...\n" + summary +
@@ -180,6 +187,32 @@ std::string UsageText(const std::string& program, const std::string& summary) {
          program +
          "(1),\n"
          "has the answer file, the transcript and the causes of each end.\n";
+}
+
+// Standard output that cannot be written is a failure, as for any output.
+int Say(const std::string& text, const std::string& program) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.c_str(), std::strerror(errno));
+  return 74;
+}
+
+}  // namespace
+
+int AnswerCommandLine(const CommandOptions& command, const std::string& program, const ProgramAbout& about) {
+  switch (command.answer) {
+    case CommandOptions::Answer::kRun:
+      return -1;
+    case CommandOptions::Answer::kHelp:
+      return Say(UsageText(program, about.summary), program);
+    case CommandOptions::Answer::kVersion:
+      return Say((about.name.empty() ? program : about.name) + " " + about.version + "\n" + about.copyright + "\n",
+                 program);
+    case CommandOptions::Answer::kUsageError:
+      break;
+  }
+  std::fprintf(stderr, "%s: %s; try '%s --help'\n", program.c_str(), command.error.c_str(), program.c_str());
+  return 64;
 }
 
 void ApplyToEnvironment(const CommandOptions& options) {

@@ -8,7 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/window/host.h"
+
 namespace lvrd {
+
+// What --version and --help say: the program's name, its whole version, its
+// copyright line and one line about what it does.
+struct ProgramAbout {
+  std::string name;
+  std::string version;
+  std::string copyright;
+  std::string summary;
+};
 
 struct CommandOptions {
   enum class Answer { kRun, kHelp, kVersion, kUsageError };
@@ -22,11 +33,13 @@ struct CommandOptions {
   std::vector<std::string> given;
 };
 
-// `args` without the program name. `hosts` are the names --ui accepts.
-CommandOptions ParseCommandOptions(const std::vector<std::string>& args, const std::vector<std::string>& hosts);
+// `hosts` are what --ui accepts.
+CommandOptions ParseCommandOptions(int argc, char** argv, const std::vector<HostEntry>& hosts);
 
-// What --help prints; `summary` is the program's own line about itself.
-std::string UsageText(const std::string& program, const std::string& summary);
+// Answers --help and --version on standard output and a wrong command line
+// on standard error, as `program`: the exit status, or -1 when the run goes
+// ahead.
+int AnswerCommandLine(const CommandOptions& command, const std::string& program, const ProgramAbout& about);
 
 // Sets the variables the options stand for, overriding the environment.
 void ApplyToEnvironment(const CommandOptions& options);
