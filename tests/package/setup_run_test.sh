@@ -17,6 +17,13 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 git -C "$source" rev-parse --git-dir >/dev/null 2>&1 || skip "$source is not a git checkout"
 for tool in git ninja cmake; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
 
+# setup.sh would install what is missing; a test installs nothing.
+eval "$(sed -n '/^build_packages=(/,/)/p' "$source/setup.sh")"
+for package in "${build_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    skip "$package is not installed (./setup.sh run would install it)"
+done
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 git clone -q "$source" "$work/clone"
