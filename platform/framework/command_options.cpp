@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/framework/host_choice.h"
+
 namespace lvrd {
 namespace {
 
-enum class Kind { kHelp, kVersion, kHost, kFile, kDrive, kPath };
+enum class Kind { kHelp, kVersion, kHost, kDrive, kText };
 
 struct OptionSpec {
   const char* name;
@@ -22,11 +24,11 @@ constexpr OptionSpec kOptions[] = {
     {"help", 'h', Kind::kHelp, nullptr, nullptr},
     {"version", 'V', Kind::kVersion, nullptr, nullptr},
     {"ui", 0, Kind::kHost, "LVRD_UI", "HOST"},
-    {"answers", 'a', Kind::kFile, "LVRD_ANSWERS", "FILE"},
-    {"transcript", 't', Kind::kFile, "LVRD_TRANSCRIPT", "FILE"},
-    {"record", 'r', Kind::kFile, "LVRD_RECORD", "FILE"},
+    {"answers", 'a', Kind::kText, "LVRD_ANSWERS", "FILE"},
+    {"transcript", 't', Kind::kText, "LVRD_TRANSCRIPT", "FILE"},
+    {"record", 'r', Kind::kText, "LVRD_RECORD", "FILE"},
     {"drive", 'd', Kind::kDrive, "LVRD_DRIVE_", "C:DIR[:TYPE]"},
-    {"system-dir", 0, Kind::kPath, "LVRD_SYSTEM_DIR", "PATH"},
+    {"system-dir", 0, Kind::kText, "LVRD_SYSTEM_DIR", "PATH"},
 };
 
 const OptionSpec* FindLong(const std::string& name) {
@@ -105,12 +107,8 @@ class Parser {
     switch (spec.kind) {
       case Kind::kHost: {
         bool known = false;
-        std::string names;
-        for (size_t i = 0; i < hosts_.size(); ++i) {
-          known = known || hosts_[i].name == value;
-          names += std::string(i == 0 ? "" : i + 1 == hosts_.size() ? " or " : ", ") + hosts_[i].name;
-        }
-        if (!known) return Fail("option '" + given + "': unknown host (use " + names + ")");
+        for (const HostEntry& host : hosts_) known = known || host.name == value;
+        if (!known) return Fail("option '" + given + "': unknown host (use " + HostNameList(hosts_) + ")");
         break;
       }
       case Kind::kDrive: {

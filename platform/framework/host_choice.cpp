@@ -2,14 +2,18 @@
 
 namespace lvrd {
 
+std::string HostNameList(const std::vector<HostEntry>& hosts) {
+  std::string names;
+  for (size_t i = 0; i < hosts.size(); ++i)
+    names += std::string(i == 0 ? "" : i + 1 == hosts.size() ? " or " : ", ") + hosts[i].name;
+  return names;
+}
+
 ChosenHost ChooseHost(const std::vector<HostEntry>& hosts, const std::string& wanted, HostStartError& error) {
   if (!wanted.empty()) {
-    std::string names;
-    for (size_t i = 0; i < hosts.size(); ++i) {
-      if (wanted == hosts[i].name) return {hosts[i].create(error), hosts[i].name};
-      names += std::string(i == 0 ? "" : i + 1 == hosts.size() ? " or " : ", ") + hosts[i].name;
-    }
-    error = {"LVRD_UI=" + wanted + ": unknown host (use " + names + ")", 2};
+    for (const HostEntry& entry : hosts)
+      if (wanted == entry.name) return {entry.create(error), entry.name};
+    error = {"LVRD_UI=" + wanted + ": unknown host (use " + HostNameList(hosts) + ")", 2};
     return {};
   }
   for (const HostEntry& entry : hosts) {

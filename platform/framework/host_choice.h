@@ -15,6 +15,9 @@ struct ChosenHost {
   std::string name;
 };
 
+// The table's names, as "answers, gui, tty or console".
+std::string HostNameList(const std::vector<HostEntry>& hosts);
+
 // `wanted` is LVRD_UI's value, empty when unset. Returns no host after saying
 // why in `error`.
 ChosenHost ChooseHost(const std::vector<HostEntry>& hosts, const std::string& wanted, HostStartError& error);
