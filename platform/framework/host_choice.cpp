@@ -27,7 +27,7 @@ ChosenHost ChooseHost(const std::vector<HostEntry>& hosts, const std::string& wa
     }
   }
   error = {"no way to show dialogs: no X display, standard input is not a terminal and there is no answer file "
-           "(set LVRD_ANSWERS, or LVRD_UI=console to answer on standard input)",
+           "(give one with --answers=FILE, or answer on standard input with --ui=console)",
            2};
   return {};
 }
