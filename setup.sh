@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine; safe to run again.
-#   ./setup.sh run    install what is needed, build, run the installer from the sample media
+#   ./setup.sh run [OPTION]...
+#                     install what is needed, build only what the run needs (the
+#                     program, its modules, the sample media), run the installer
+#                     from the sample media with the options given
 #   ./setup.sh test   install what is needed, build, run every test through ctest,
 #                     then again under the sanitizers, with the fuzz targets
 #   ./setup.sh media  build the install media archive in a Debian 11 root, with
@@ -11,8 +14,8 @@ cd "$(dirname "$0")"
 
 mode=${1:-}
 case "$mode" in
-  run|test|media) ;;
-  *) echo "usage: $0 run|test|media" >&2; exit 2 ;;
+  run|test|media) shift ;;
+  *) echo "usage: $0 run [OPTION]...|test|media" >&2; exit 2 ;;
 esac
 
 build_packages=(build-essential cmake ninja-build pkg-config
@@ -29,6 +32,7 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # accessibility tests read the window as a screen reader does. dialog and
 # whiptail: the peers the terminal benchmark measures the first paint against.
 # espeak-ng: the console test hears that every key it names is spoken.
+# mandoc: the manual page is linted as packagers lint it.
 # debootstrap: the media is built in a Debian 11 root and tried in Debian 11
 # and 12 roots. desktop-file-utils, gio (libglib2.0-bin) and dex: the
 # media's launcher is checked and started as desktops start it;
@@ -39,7 +43,7 @@ build_packages=(build-essential cmake ninja-build pkg-config
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
   openssh-server ansible ansible-lint python3-pyte strace locales dialog whiptail openbox fcitx5 fcitx5-anthy
   python3-pyatspi at-spi2-core dbus espeak-ng debootstrap desktop-file-utils libglib2.0-bin dex
-  python3-gi gir1.2-gtk-3.0 tango-icon-theme gvfs-daemons
+  python3-gi gir1.2-gtk-3.0 tango-icon-theme gvfs-daemons mandoc
   orca speech-dispatcher speech-dispatcher-espeak-ng zenity)
 
 packages=("${build_packages[@]}")
@@ -62,13 +66,15 @@ if [ "$mode" = media ]; then
   exec media/build_media.sh "$PWD" "$PWD/build"
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$jobs"
 
 if [ "$mode" = run ]; then
-  # The sample media: the installer, copy_lvrd and the product, side by side.
+  # The sample media: the installer with its modules, copy_lvrd and the
+  # product, side by side; none of the tests.
+  cmake --build build -j "$jobs" --target lvrd_media
   cd build/media
-  exec ./lvrd_install
+  exec ./lvrd_install "$@"
 fi
+cmake --build build -j "$jobs"
 
 # The media as shipped, built in Debian 11 for the media tests (the roots are
 # made once, under build/roots, and reused).

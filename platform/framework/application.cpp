@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/framework/command_options.h"
+#include "platform/framework/host_choice.h"
 #include "platform/framework/winapp.h"
 #include "platform/system/command_interpreter.h"
 #include "platform/system/command_watcher.h"
@@ -33,56 +35,6 @@ std::string BaseName(const char* path) {
   if (!path || !*path) return "lvrd_install";
   const char* slash = std::strrchr(path, '/');
   return slash ? slash + 1 : path;
-}
-
-const HostEntry* FindHost(const RunOptions& options, const std::string& name) {
-  for (const HostEntry& entry : options.hosts)
-    if (name == entry.name) return &entry;
-  return nullptr;
-}
-
-struct ChosenHost {
-  std::unique_ptr<Host> host;
-  std::string name;
-};
-
-// Returns no host after saying why in `error`.
-ChosenHost ChooseHost(const RunOptions& options, HostStartError& error) {
-  std::string wanted = EnvironmentVariable("LVRD_UI");
-  if (!wanted.empty()) {
-    const HostEntry* entry = FindHost(options, wanted);
-    if (!entry) {
-      error = {"LVRD_UI=" + wanted + ": unknown host (use gui, tty, console or answers)", 2};
-      return {};
-    }
-    return {entry->create(error), entry->name};
-  }
-  if (!EnvironmentVariable("LVRD_ANSWERS").empty()) {
-    if (const HostEntry* entry = FindHost(options, "answers")) return {entry->create(error), entry->name};
-  }
-  if (const HostEntry* entry = FindHost(options, "gui")) {
-    HostStartError probe;
-    if (auto host = entry->create(probe)) return {std::move(host), entry->name};
-  }
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-    const HostEntry* tty = FindHost(options, "tty");
-    if (tty) {
-      if (auto host = tty->create(error)) return {std::move(host), tty->name};
-    }
-  }
-  // A terminal the full screen cannot drive (TERM unset, dumb or unknown),
-  // or one the user answers at while the output goes to a pipe or a file
-  // (`lvrd_install | tee log`), still takes plain lines.
-  if (isatty(STDIN_FILENO)) {
-    if (const HostEntry* console = FindHost(options, "console")) {
-      if (auto host = console->create(error)) return {std::move(host), console->name};
-    }
-    return {};
-  }
-  error = {"no way to show dialogs: no X display, standard input is not a terminal and there is no answer file "
-               "(set LVRD_ANSWERS, or LVRD_UI=console to answer on standard input)",
-           2};
-  return {};
 }
 
 // The run's own files, opened and compared before anything is written: two
@@ -280,12 +232,15 @@ RunEnd RunProgram(CWinApp& app, Host& host, Transcript& transcript, Recorder* re
 }  // namespace
 
 int RunApplication(int argc, char** argv, const RunOptions& options) {
-  // The command line is ignored, as the program has no options.
-  (void)argc;
   const std::string program = BaseName(argv ? argv[0] : nullptr);
   auto say = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
   };
+
+  // Answered before anything else: no host, file or converter is needed.
+  CommandOptions command = ParseCommandOptions(argc, argv, options.hosts);
+  if (int status = AnswerCommandLine(command, program, options.about); status >= 0) return status;
+  ApplyToEnvironment(command);
 
   CWinApp* app = AfxGetApp();
   if (!app) {
@@ -313,14 +268,15 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
 
   // The answer file is read whole while choosing the host.
   HostStartError error;
-  ChosenHost chosen = ChooseHost(options, error);
+  ChosenHost chosen = ChooseHost(options.hosts, EnvironmentVariable("LVRD_UI"), error);
   if (!chosen.host && error.reason.empty()) {
     files.Discard();
     say(error.message);
     return error.status;
   }
   Transcript& transcript = files.transcript;
-  transcript.RunStarted(options.version, chosen.host ? chosen.name : "answers", static_cast<long>(getpid()));
+  transcript.RunStarted(options.version, chosen.host ? chosen.name : "answers", command.given,
+                        static_cast<long>(getpid()));
   if (!chosen.host) {
     files.recorder.File().Discard();
     say(error.message);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/command_options.h"
 #include "platform/window/host.h"
 
 namespace lvrd {
@@ -19,14 +20,16 @@ struct RunOptions {
   const ResourceModule* resources = nullptr;
   // The program's version, for the transcript's start record.
   std::string version;
-  // Tried in order when LVRD_UI is unset: answers, gui, tty.
+  ProgramAbout about;
+  // When LVRD_UI is unset, the first that can run here and starts.
   std::vector<HostEntry> hosts;
 };
 
-// Exit status: 0 the program's run succeeded, 1 any other end of it, 2 no usable
-// host, an unopenable transcript or record file, or two of the answer,
-// transcript and record files that are one; 64-66 answer-file faults; 74 a
-// failed write to the transcript or record; 128+N ended by signal N.
+// Exit status: 0 the program's run succeeded (or --help, --version), 1 any
+// other end of it, 2 no usable host, an unopenable transcript or record file,
+// or two of the answer, transcript and record files that are one; 64 a wrong
+// command line; 64-66 answer-file faults; 74 a failed write to the transcript
+// or record; 128+N ended by signal N.
 int RunApplication(int argc, char** argv, const RunOptions& options);
 
 }  // namespace lvrd

@@ -31,14 +31,26 @@ std::string JsonString(std::string_view utf8) {
   return out;
 }
 
-void Transcript::RunStarted(std::string_view version, std::string_view host, long pid) {
+namespace {
+
+std::string JsonStrings(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (const std::string& text : texts) out += (out.size() > 1 ? "," : "") + JsonString(text);
+  return out + "]";
+}
+
+}  // namespace
+
+void Transcript::RunStarted(std::string_view version, std::string_view host, const std::vector<std::string>& options,
+                            long pid) {
   file_.Begin();
   char time_text[32] = "";
   std::time_t now = std::time(nullptr);
   struct tm utc;
   if (gmtime_r(&now, &utc)) std::strftime(time_text, sizeof time_text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   file_.WriteLine("{\"event\":\"start\",\"version\":" + JsonString(version) +
-                  ",\"host\":" + JsonString(host) + ",\"time\":" + JsonString(time_text) +
+                  ",\"host\":" + JsonString(host) + ",\"options\":" + JsonStrings(options) +
+                  ",\"time\":" + JsonString(time_text) +
                   ",\"pid\":" + std::to_string(pid) + "}");
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window/host.h"
 #include "platform/record/output_file.h"
@@ -20,7 +21,8 @@ class Transcript : public RunObserver {
   OutputFile& File() { return file_; }
 
   // Texts are UTF-8. Empties the file first: the run goes ahead.
-  void RunStarted(std::string_view version, std::string_view host, long pid);
+  void RunStarted(std::string_view version, std::string_view host, const std::vector<std::string>& options,
+                  long pid);
   // `error_name` names why a command could not start ("ENOENT"), else empty.
   void CommandRan(std::string_view command, int status, std::string_view error_name);
   // `cause` is left out when empty.

@@ -114,10 +114,19 @@ struct HostStartError {
   RecordFields fields;
 };
 
-// SDL-style: create() returns null (and says why) when the host cannot run.
+// One row of the host table. A host named by LVRD_UI is created whatever
+// its row says; without one the rows are tried in the table's order, and
+// the first that can run here and starts is the run's host.
 struct HostEntry {
   const char* name;
+  // SDL-style: returns null (and says why) when the host cannot run.
   std::unique_ptr<Host> (*create)(HostStartError& error);
+  // What the host needs is here: an answer file, a display, a terminal.
+  bool (*runs_here)();
+  // It runs here but did not start: true tries the next row (a display
+  // that does not open), false ends the run with its error (a bad answer
+  // file is never papered over by another host).
+  bool falls_through;
 };
 
 // Thrown by a host (or by whatever connects the system to the run) that must

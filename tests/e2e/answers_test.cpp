@@ -100,10 +100,10 @@ TEST(Answers, LeftoverLinesWarnAndKeepTheStatus) {
   EXPECT_NE(run.stderr_text.find("line 3"), std::string::npos) << run.stderr_text;
 }
 
-TEST(Answers, CrLfLineEndsAndArgumentsAreIgnored) {
+TEST(Answers, CrLfLineEnds) {
   InstallerSandbox box;
   box.WriteFile("answers.txt", "102 cancel\r\n130 ok\r\n");
-  InstallerRun run = box.RunRaw({"--help", "/S", "C:\\Elsewhere"},
+  InstallerRun run = box.RunRaw({},
                                 {{"LVRD_ANSWERS", box.Path("answers.txt")},
                                  {"LVRD_TRANSCRIPT", box.Path("transcript.jsonl")}});
   EXPECT_EQ(run.status, 1) << run.stderr_text;
@@ -209,7 +209,7 @@ TEST(Answers, EveryEndIsExplainedInTheEndRecord) {
     box.WriteRecordingBatch(row.batch_status);
     InstallerRun run = box.Run(row.answers, row.env);
     EXPECT_EQ(run.end, row.end) << row.name << "\n" << run.stderr_text;
-    EXPECT_EQ(run.start.rfind(R"({"event":"start","version":"1.0","host":"answers","time":")", 0), 0u)
+    EXPECT_EQ(run.start.rfind(R"({"event":"start","version":"1.0","host":"answers","options":[],"time":")", 0), 0u)
         << row.name << ": " << run.start;
   }
 }

@@ -10,13 +10,16 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null) || fail "cpack"
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null 2>"$work/cpack.err") ||
+  { cat "$work/cpack.err" >&2; fail "cpack"; }
+# A packager reads every warning; there should be none to read.
+[ ! -s "$work/cpack.err" ] || { cat "$work/cpack.err" >&2; fail "cpack warned"; }
 archive=$work/out/lumivard-1.0-install-media.tar.gz
 [ -f "$archive" ] || fail "no archive at $archive"
 mkdir "$work/unpacked"
 tar -xzf "$archive" -C "$work/unpacked"
 media=$work/unpacked/lumivard-1.0-install-media
-for file in lvrd_install copy_lvrd autorun.sh lvrd_install.desktop product/lumivard product/README.txt \
+for file in lvrd_install lvrd_install.1 copy_lvrd autorun.sh lvrd_install.desktop product/lumivard product/README.txt \
             icons/lvrd_install-32.png icons/lvrd_install-16.png .xdg-volume-info; do
   [ -e "$media/$file" ] || fail "the archive lacks $file"
 done
@@ -58,7 +61,8 @@ DESTDIR=$work/stage cmake --install "$build" --prefix /opt/lvrd --strip >/dev/nu
 installed=$work/stage/opt/lvrd
 for file in bin/lvrd_install lib/lvrd_install/copy_lvrd lib/lvrd_install/product/lumivard \
             lib/lvrd_install/product/README.txt share/applications/lvrd_install.desktop \
-            share/icons/hicolor/16x16/apps/lvrd_install.png share/icons/hicolor/32x32/apps/lvrd_install.png; do
+            share/icons/hicolor/16x16/apps/lvrd_install.png share/icons/hicolor/32x32/apps/lvrd_install.png \
+            share/man/man1/lvrd_install.1; do
   [ -e "$installed/$file" ] || fail "cmake --install did not lay out $file"
 done
 [ "$(find "$work/stage" -type f | wc -l)" -eq "$(find "$installed" -type f | wc -l)" ] ||

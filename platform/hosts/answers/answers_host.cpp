@@ -50,7 +50,7 @@ std::unique_ptr<Host> AnswersHost::Create(HostStartError& error) {
   const char* variable = std::getenv("LVRD_ANSWERS");
   std::string path = variable ? variable : "";
   if (path.empty()) {
-    error = {"LVRD_UI=answers needs LVRD_ANSWERS=FILE", 2};
+    error = {"the answers host needs an answer file (--answers=FILE or LVRD_ANSWERS=FILE)", 2};
     return nullptr;
   }
   std::string content;
