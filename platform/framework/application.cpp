@@ -177,9 +177,8 @@ class CommandLink : public CommandWatcher {
     if (result.status != 0) notes_.push_back(utf8 + ": " + DescribeResult(result));
     if (result.interrupted_by != 0) {
       const char* name = SignalName(result.interrupted_by);
-      ThrowRunAborted(RunAborted{128 + result.interrupted_by, "interrupted", {},
-                                 std::string("ended by SIG") + (name ? name : "?") + " after \"" + utf8 +
-                                     "\" " + DescribeResult(result)});
+      ThrowRunAborted(SignalEnd(result.interrupted_by, std::string("ended by SIG") + (name ? name : "?") +
+                                                           " after \"" + utf8 + "\" " + DescribeResult(result)));
     }
   }
 
@@ -268,9 +267,10 @@ RunEnd RunProgram(CWinApp& app, Host& host, Transcript& transcript, Recorder* re
   }
   host.RunEnded(end.status);
   // Asked also after an abort: the checks made until then are what steered
-  // the run, whatever ended it.
+  // the run. Not for a signal or a lost host, which no check answered: a
+  // caution accepted earlier must not count them under its cause.
   RunOutcome outcome = app.Outcome();
-  if (end.status != 0) {
+  if (end.status != 0 && end.reason != "interrupted" && end.reason != "host_lost") {
     end.cause = outcome.cause;
     end.cause_words = outcome.cause_words;
   }

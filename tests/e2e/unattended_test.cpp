@@ -181,9 +181,27 @@ TEST(Unattended, OutputFilesAreNotInheritedByTheBatch) {
   EXPECT_EQ(fds.find("answers.txt"), std::string::npos) << fds;
 }
 
+// The end a signal gives, wherever it arrives: a hang-up is the host lost,
+// SIGTERM and SIGINT an interruption, 128 + the signal either way, and no
+// cause, however the checks before it answered.
+std::string SignalEndRecord(int signal_number) {
+  return R"({"event":"end","status":)" + std::to_string(128 + signal_number) + R"(,"reason":")" +
+         (signal_number == SIGHUP ? "host_lost" : "interrupted") + R"("})";
+}
+
+// Waits for `relative` to appear in the sandbox, then lets the traps be set.
+bool WaitForFile(const InstallerSandbox& box, const std::string& relative) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!box.Exists(relative) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return box.Exists(relative);
+}
+
 // A signal sent to the installer while the batch runs reaches the batch; once
 // the batch has ended the run ends at once with 128 + the signal, no dialog,
-// and the run line keeps what the batch itself returned.
+// and the run line keeps what the batch itself returned. The language
+// caution accepted on the way is not the end's cause.
 TEST(Unattended, SignalsDuringTheBatchStopTheRun) {
   struct Row {
     int signal_number;
@@ -205,23 +223,41 @@ TEST(Unattended, SignalsDuringTheBatchStopTheRun) {
   for (const Row& row : rows) {
     InstallerSandbox box;
     box.WriteFile("copy_lvrd", "#!/bin/sh\n" + row.batch, true);
-    pid_t pid = box.Start(kInstall);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!box.Exists("started") && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(box.Exists("started"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pid_t pid = box.Start("102 ok\n131 ok\n105 ok\n132 ok\n106 ok\n", {{"LC_ALL", "en_US.UTF-8"}});
+    ASSERT_TRUE(WaitForFile(box, "started"));
     kill(pid, row.signal_number);
     InstallerRun run = box.Finish(pid, 15);
     EXPECT_FALSE(run.hung) << row.signal_number;
     EXPECT_EQ(run.status, 128 + row.signal_number) << run.stderr_text;
-    EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 105, 132})) << row.signal_number;
+    EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 131, 105, 132})) << row.signal_number;
     ASSERT_FALSE(run.transcript.empty());
     EXPECT_NE(run.transcript.back().find(R"("status":)" + std::to_string(row.batch_status) + "}"),
               std::string::npos)
         << run.transcript.back();
-    EXPECT_EQ(run.end, R"({"event":"end","status":)" + std::to_string(128 + row.signal_number) +
-                           R"(,"reason":"interrupted"})");
+    EXPECT_EQ(run.end, SignalEndRecord(row.signal_number));
+    EXPECT_EQ(run.stderr_text.find("cause:"), std::string::npos) << run.stderr_text;
+  }
+}
+
+// Between two dialogs the answers host is busy for a moment only; a signal
+// then ends the run when the next dialog opens, with its end record, not by
+// killing the process without one.
+TEST(Unattended, SignalsBetweenDialogsEndTheRunWithItsRecord) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    InstallerSandbox box;
+    box.WriteRecordingBatch(0);
+    pid_t pid = box.Start("102 ok\n131 ok\n105 ok\n132 ok\n106 ok\n",
+                          {{"LC_ALL", "en_US.UTF-8"},
+                           {"LD_PRELOAD", LVRD_STALL_MKDIR},
+                           {"LVRD_STALL_MARK", box.Path("in-mkdir")}});
+    ASSERT_TRUE(WaitForFile(box, "in-mkdir"));
+    kill(pid, signal_number);
+    InstallerRun run = box.Finish(pid, 15);
+    EXPECT_FALSE(run.hung) << signal_number;
+    EXPECT_EQ(run.status, 128 + signal_number) << signal_number << run.stderr_text;
+    EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 131, 105, 132})) << signal_number;
+    EXPECT_EQ(run.end, SignalEndRecord(signal_number));
+    EXPECT_FALSE(box.Exists("batch-args")) << "the batch must not run";
   }
 }
 

@@ -177,7 +177,7 @@ ConsoleIo::Read ConsoleHost::Ask(const DialogWindow& window, const std::string& 
   if (read == ConsoleIo::Read::kInterrupted) {
     int signal_number = io_.TakeSignal();
     if (signal_number == SIGTERM || signal_number == SIGHUP)
-      ThrowRunAborted(RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", {}, ""});
+      ThrowRunAborted(SignalEnd(signal_number));
   }
   if (read == ConsoleIo::Read::kTooLong)
     io_.Write("入力が長すぎます（" + std::to_string(ConsoleIo::kMaxLine) + " バイトまで）。\n");
