@@ -5,10 +5,12 @@
 #include "platform/framework/framework.h"
 
 // 1 created; -1 the user chose another directory; 0 the user chose to stop.
-// `cause` is set before the caution when the directory exists or cannot be made.
-int MakeInstallDir(CString path, InstallCause& cause);
+// `cause` is set before the caution when the directory exists or cannot be
+// made, and `error` to the errno of a mkdir that failed.
+int MakeInstallDir(CString path, InstallCause& cause, int& error);
 // 1 when zelenv was written whole and closed; 0 otherwise (nothing shown,
-// and a zelenv it created but could not finish is removed).
+// a zelenv it created but could not finish is removed, and errno is left
+// as the failed call set it).
 int WriteEnvFile(CString path);
 
 // Takes back the directory MakeInstallDir made, with the zelenv written in

@@ -1,5 +1,6 @@
 #include "install/install_sequence.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "dialogs/abort_notice_dlg.h"
@@ -27,7 +28,7 @@ CString QuotedIfBlank(const CString& path) {
 
 }  // namespace
 
-InstallEnd RunInstallSequence(InstallCause& cause) {
+InstallEnd RunInstallSequence(InstallCause& cause, int& error) {
   CDirectoryDlg directory;
   CInfoDlg info;
   CAbortNoticeDlg abort_notice;
@@ -58,7 +59,7 @@ InstallEnd RunInstallSequence(InstallCause& cause) {
     }
     if (CheckDrive(drive_root, cause) == 0) continue;
     if (CheckDiskSpace(drive_root, kRequiredKilobytes, cause) != 1) continue;
-    int made = MakeInstallDir(install_path, cause);
+    int made = MakeInstallDir(install_path, cause, error);
     if (made < 0) continue;
     if (made == 0) return abandon(texts::kReasonCheckDirectory, InstallEnd::kInstallDirectory);
     break;
@@ -68,6 +69,7 @@ InstallEnd RunInstallSequence(InstallCause& cause) {
   MadeDirectoryUndo undo(install_path);
 
   if (WriteEnvFile(install_path) == 0) {
+    error = errno;
     cause = InstallCause::kZelenvNotWritten;
     return abandon(texts::kReasonEnvFile, InstallEnd::kZelenv);
   }

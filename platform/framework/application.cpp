@@ -273,6 +273,10 @@ RunEnd RunProgram(CWinApp& app, Host& host, Transcript& transcript, Recorder* re
   if (end.status != 0 && end.reason != "interrupted" && end.reason != "host_lost") {
     end.cause = outcome.cause;
     end.cause_words = outcome.cause_words;
+    if (!end.cause.empty() && outcome.error != 0) {
+      end.fields.push_back({"error", ErrorName(outcome.error)});
+      end.cause_words += std::string(": ") + std::strerror(outcome.error);
+    }
   }
   return end;
 }

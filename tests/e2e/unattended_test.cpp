@@ -273,7 +273,7 @@ TEST(Unattended, PlantedZelenvLinkIsRefused) {
   EXPECT_EQ(OpenedText(run.transcript, 130), "zelenv が作成できませんでした。");
   EXPECT_EQ(box.ReadFile("elsewhere"), "not yours\n");
   EXPECT_FALSE(box.Exists("batch-args")) << "the batch must not run";
-  EXPECT_EQ(run.end, R"({"event":"end","status":1,"reason":"zelenv","cause":"zelenv_not_written"})");
+  EXPECT_EQ(run.end, R"({"event":"end","status":1,"reason":"zelenv","cause":"zelenv_not_written","error":"EEXIST"})");
 }
 
 // Without its text converters the installer says so and stops, rather than
