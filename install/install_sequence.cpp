@@ -45,18 +45,19 @@ InstallEnd RunInstallSequence(InstallCause& cause, int& error) {
   install_path = texts::kDefaultInstallPath;
   for (;;) {
     if (directory.DoModal() != IDOK) return abandon(texts::kReasonReleaseNotes, InstallEnd::kReleaseNotes);
-    // Measured, made and handed on as the file system will name it.
-    install_path = PathAsCreated(install_path.c_str());
-    char drive_root[4];
-    std::strncpy(drive_root, install_path.c_str(), 3);
-    drive_root[3] = '\0';
-
+    // Measured as typed: trailing dots and blanks count, so trimming them
+    // never lets an over-long path through.
     if (std::strlen(install_path.c_str()) > kMaxPathBytes) {
       cause = InstallCause::kPathTooLong;
       info.m_strMessage = texts::kPathTooLong;
       info.DoModal();
       continue;
     }
+    // Made and handed on as the file system will name it.
+    install_path = PathAsCreated(install_path.c_str());
+    char drive_root[4];
+    std::strncpy(drive_root, install_path.c_str(), 3);
+    drive_root[3] = '\0';
     if (CheckDrive(drive_root, cause) == 0) continue;
     if (CheckDiskSpace(drive_root, kRequiredKilobytes, cause) != 1) continue;
     int made = MakeInstallDir(install_path, cause, error);
