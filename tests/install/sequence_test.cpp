@@ -67,14 +67,14 @@ TEST_F(SequenceTest, LengthIsCheckedBeforeTheDriveIsAskedAbout) {
   EXPECT_TRUE(batch.Commands().empty());
 }
 
-// A name typed with blanks or dots at its end is measured, made and handed
-// to the batch as the file system names it.
-TEST_F(SequenceTest, TrailingBlanksAndDotsAreDroppedBeforeTheLengthCheck) {
+// A name typed with blanks or dots at its end is measured as typed, then
+// made and handed to the batch as the file system names it.
+TEST_F(SequenceTest, TrailingBlanksAndDotsCountInTheLengthAndAreDroppedAfter) {
   Use("Z:\\usr\\lib");
   std::string longest = "C:\\" + std::string(747, 'a');
-  host.ThenType(105, longest + " . ").ThenOk(132).ThenOk(106);
+  host.ThenType(105, longest + " . ").ThenOk(132).ThenType(105, longest + " .").ThenOk(132).ThenOk(106);
   EXPECT_EQ(RunInstallSequence(cause), InstallEnd::kInstalled);
-  EXPECT_EQ(cause, InstallCause::kNone);
+  EXPECT_EQ(cause, InstallCause::kPathTooLong);
   EXPECT_EQ(files.MadeDirectories(), (std::vector<std::string>{longest}));
   EXPECT_EQ(batch.Commands(), (std::vector<std::string>{"copy_lvrd " + longest + "    Z:\\usr\\lib"}));
   EXPECT_EQ(files.FileBytes(longest + "\\zelenv"),
