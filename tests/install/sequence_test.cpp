@@ -71,7 +71,7 @@ TEST_F(SequenceTest, LengthIsCheckedBeforeTheDriveIsAskedAbout) {
 // made and handed to the batch as the file system names it.
 TEST_F(SequenceTest, TrailingBlanksAndDotsCountInTheLengthAndAreDroppedAfter) {
   Use("Z:\\usr\\lib");
-  std::string longest = "C:\\" + std::string(747, 'a');
+  std::string longest = "C:\\" + std::string(745, 'a');  // 750 bytes with " ."
   host.ThenType(105, longest + " . ").ThenOk(132).ThenType(105, longest + " .").ThenOk(132).ThenOk(106);
   EXPECT_EQ(RunInstallSequence(cause), InstallEnd::kInstalled);
   EXPECT_EQ(cause, InstallCause::kPathTooLong);
