@@ -83,6 +83,14 @@ int ParseNumber(const std::string& line) {
   return value;
 }
 
+// C0 and C1 controls and DEL: no part of a file name, and what a dumb
+// terminal's arrow keys and Backspace leave in a line.
+bool HasControl(const std::string& utf8) {
+  for (char32_t c : text::DecodeUtf8(utf8))
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return true;
+  return false;
+}
+
 // What the user typed, said back short.
 std::string Quoted(const std::string& line) {
   std::u32string text = text::DecodeUtf8(line);
@@ -208,7 +216,12 @@ void ConsoleHost::AskForText(DialogWindow& window) {
   std::string line;
   switch (Ask(window, "入力してください（Enter で「" + current + "」のまま）: ", line)) {
     case ConsoleIo::Read::kLine:
-      if (!line.empty()) window.TypeText(edit->control->id, text::Utf8ToCp932(line));
+      if (HasControl(line)) {
+        io_.Write("入力に制御文字があります（" + Quoted(line) + " の ? の所）。この行は使いません。\n");
+        AskForText(window);
+      } else if (!line.empty()) {
+        window.TypeText(edit->control->id, text::Utf8ToCp932(line));
+      }
       break;
     case ConsoleIo::Read::kEnd:
       window.PressCloseBox();
