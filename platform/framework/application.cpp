@@ -113,6 +113,13 @@ class RunFiles {
       transcript.File().Close();
       return "LVRD_TRANSCRIPT " + transcript_path_ + " is held by another run still going; nothing was written";
     }
+    // Held as the transcript is: two runs' answers in one file would replay
+    // as neither run.
+    if (!recorder.File().TryLock()) {
+      recorder.File().Close();
+      transcript.File().Discard();
+      return "LVRD_RECORD " + record_path_ + " is held by another run still going; nothing was written";
+    }
     return {};
   }
 

@@ -102,6 +102,36 @@ TEST(TranscriptLock, ARunThatDiedLeavesNoLockAndNoEndRecord) {
   EXPECT_EQ(lines.back().find(R"("event":"end")"), std::string::npos) << lines.back();
 }
 
+// The record file is held as the transcript is: a second run given it ends
+// at once and leaves it to the run that holds it, whose lines stay whole.
+TEST(RecordLock, SecondRunOnAHeldRecordIsRefused) {
+  InstallerSandbox box;
+  WriteWaitingBatch(box);
+  const std::string shared = box.Path("record.txt");
+  pid_t first = box.Start(kInstall, {{"LVRD_RECORD", shared}});
+  ASSERT_TRUE(WaitFor(box, "started"));
+  EXPECT_TRUE(Locked(shared));
+  std::string before = box.ReadFile("record.txt");
+
+  InstallerSandbox other;
+  other.WriteRecordingBatch(0);
+  InstallerRun second = other.Run("102 ok\n105 ok=C:\\Elsewhere\n132 ok\n106 ok\n",
+                                  {{"LVRD_RECORD", shared}, {"LVRD_TRANSCRIPT", other.Path("own.jsonl")}});
+  EXPECT_EQ(second.status, 2) << second.stderr_text;
+  EXPECT_NE(second.stderr_text.find("LVRD_RECORD " + shared + " is held by another run"), std::string::npos)
+      << second.stderr_text;
+  EXPECT_EQ(box.ReadFile("record.txt"), before) << "the held record file was touched";
+  EXPECT_FALSE(other.Exists("drive/Elsewhere"));
+  EXPECT_FALSE(other.Exists("own.jsonl")) << "a transcript made for a refused run";
+
+  box.WriteFile("finish", "");
+  InstallerRun done = box.Finish(first, 30);
+  EXPECT_EQ(done.status, 0) << done.stderr_text;
+  EXPECT_EQ(box.ReadFile("record.txt"), "# Recorded by lvrd_install; replay with LVRD_ANSWERS=FILE.\n"
+                                        "102 ok\n105 ok=C:\\Lumivard\n132 ok\n106 ok\n");
+  EXPECT_FALSE(Locked(shared));
+}
+
 // A file somebody else locked, such as a wrapper script's, is never
 // emptied by a run that cannot take the lock.
 TEST(TranscriptLock, AForeignLockKeepsTheFileAsItWas) {
