@@ -55,12 +55,19 @@ std::vector<std::string> Lines(const std::string& path) {
   return lvrd::testing::NonEmptyLines(lvrd::testing::ReadWholeFile(path));
 }
 
+// A run whose batch waits, with `variable` naming `path`: the pid once the
+// batch has started, else -1.
+pid_t StartHolding(InstallerSandbox& box, const std::string& variable, const std::string& path) {
+  WriteWaitingBatch(box);
+  pid_t pid = box.Start(kInstall, {{variable, path}});
+  return WaitFor(box, "started") ? pid : -1;
+}
+
 TEST(TranscriptLock, SecondRunOnAHeldTranscriptIsRefusedAndTheFirstGoesOn) {
   InstallerSandbox box;
-  WriteWaitingBatch(box);
   const std::string shared = box.Path("shared.jsonl");
-  pid_t first = box.Start(kInstall, {{"LVRD_TRANSCRIPT", shared}});
-  ASSERT_TRUE(WaitFor(box, "started"));
+  pid_t first = StartHolding(box, "LVRD_TRANSCRIPT", shared);
+  ASSERT_GT(first, 0);
   EXPECT_TRUE(Locked(shared));
   std::vector<std::string> before = Lines(shared);
   ASSERT_FALSE(before.empty());
@@ -106,10 +113,9 @@ TEST(TranscriptLock, ARunThatDiedLeavesNoLockAndNoEndRecord) {
 // at once and leaves it to the run that holds it, whose lines stay whole.
 TEST(RecordLock, SecondRunOnAHeldRecordIsRefused) {
   InstallerSandbox box;
-  WriteWaitingBatch(box);
   const std::string shared = box.Path("record.txt");
-  pid_t first = box.Start(kInstall, {{"LVRD_RECORD", shared}});
-  ASSERT_TRUE(WaitFor(box, "started"));
+  pid_t first = StartHolding(box, "LVRD_RECORD", shared);
+  ASSERT_GT(first, 0);
   EXPECT_TRUE(Locked(shared));
   std::string before = box.ReadFile("record.txt");
 
