@@ -20,13 +20,6 @@ int MakeInstallDir(CString path, InstallCause& cause, int& error) {
   return caution.DoModal() == IDOK ? -1 : 0;
 }
 
-MadeDirectoryUndo::~MadeDirectoryUndo() {
-  if (m_keep) return;
-  if (m_zelenv) crt::remove((m_path + "\\zelenv").c_str());
-  // Fails, leaving it, when anything else is in it.
-  crt::_rmdir(m_path.c_str());
-}
-
 int WriteEnvFile(CString path) {
   const CString file_path = path + "\\zelenv";
   // Exclusive: the directory was just made, so a zelenv already in it was

@@ -65,16 +65,14 @@ InstallEnd RunInstallSequence(InstallCause& cause, int& error) {
     if (made == 0) return abandon(texts::kReasonCheckDirectory, InstallEnd::kInstallDirectory);
     break;
   }
-  // Also when a dialog below ends the whole run (an answer file that does
-  // not match, a signal, a lost host).
-  MadeDirectoryUndo undo(install_path);
+  // Nothing is undone from here on: however the run stops, the directory it
+  // made stays for the admin to see.
 
   if (WriteEnvFile(install_path) == 0) {
     error = errno;
     cause = InstallCause::kZelenvNotWritten;
     return abandon(texts::kReasonEnvFile, InstallEnd::kZelenv);
   }
-  undo.ZelenvWritten();
 
   char system_directory[256];
   UINT length = GetSystemDirectoryA(system_directory, sizeof system_directory);
@@ -89,7 +87,6 @@ InstallEnd RunInstallSequence(InstallCause& cause, int& error) {
   info.m_strMessage = texts::kStartingBatch;
   info.DoModal();
 
-  undo.Keep();
   if (crt::system(command.c_str()) == 0) {
     finish.DoModal();
     return InstallEnd::kInstalled;

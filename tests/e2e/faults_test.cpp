@@ -80,8 +80,10 @@ TEST(Faults, FileSystemFullWhileWritingZelenv) {
   EXPECT_EQ(run.status, 1) << run.stderr_text;
   EXPECT_EQ(OpenedText(run.transcript, 130), "zelenv が作成できませんでした。");
   EXPECT_NE(run.end.find(R"("cause":"zelenv_not_written","error":"ENOSPC")"), std::string::npos) << run.end;
-  // The directory it made is taken back: a retry on more room can succeed.
-  EXPECT_FALSE(box.Exists("full/app"));
+  // The directory it made stays; the zelenv it could not finish does not,
+  // so nothing passes for a written one.
+  EXPECT_TRUE(box.Exists("full/app"));
+  EXPECT_FALSE(box.Exists("full/app/zelenv"));
   EXPECT_FALSE(box.Exists("batch-args")) << "the batch must not run";
 }
 

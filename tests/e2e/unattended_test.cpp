@@ -147,18 +147,20 @@ TEST(Unattended, AnswerFileOfExactlyOneMebibyteIsRead) {
   }
 }
 
-// A run cut short after the directory was made and before the batch ran
-// takes the directory back, so a retry with the right answers installs.
-TEST(Unattended, RunCutShortBeforeTheBatchLeavesNoDirectory) {
+// Nothing is undone on failure: a run cut short after the directory was
+// made and before the batch ran leaves the directory and its zelenv for the
+// admin to see, and the next run meets the directory that is there.
+TEST(Unattended, RunCutShortBeforeTheBatchKeepsItsDirectory) {
   InstallerSandbox box;
   box.WriteRecordingBatch(0);
   InstallerRun cut = box.Run("102 ok\n105 ok\n106 ok\n");  // 132 comes first: 65
   EXPECT_EQ(cut.status, 65) << cut.stderr_text;
-  EXPECT_FALSE(box.Exists("drive/Lumivard"));
-  InstallerRun retry = box.Run(kInstall);
-  EXPECT_EQ(retry.status, 0) << retry.stderr_text;
   EXPECT_TRUE(box.Exists("drive/Lumivard/zelenv"));
-  // Once the batch has run, what it left is kept, even when it failed.
+  EXPECT_FALSE(box.Exists("batch-args"));
+  InstallerRun retry = box.Run(kInstall);
+  EXPECT_EQ(retry.status, 65) << retry.stderr_text;
+  EXPECT_NE(retry.end.find(R"("cause":"directory_exists")"), std::string::npos) << retry.end;
+  // Nor once the batch has run, whatever it did.
   InstallerSandbox failed;
   failed.WriteRecordingBatch(3);
   InstallerRun batch = failed.Run("102 ok\n105 ok\n132 ok\n130 ok\n");

@@ -115,31 +115,21 @@ TEST_F(SequenceTest, ZelenvFailureAbandonsBeforeTheBatch) {
   EXPECT_EQ(cause, InstallCause::kZelenvNotWritten);
   EXPECT_EQ(host.Shown().back().text, "zelenv が作成できませんでした。");
   EXPECT_TRUE(batch.Commands().empty());
-  // Nothing of the run is left to make the next one stop at "directory exists".
-  EXPECT_EQ(files.MadeDirectories(), (std::vector<std::string>{"C:\\Lumivard"}));
-  EXPECT_FALSE(files.HasDirectory("C:\\Lumivard"));
+  // The directory stays; the zelenv that could not be finished does not.
+  EXPECT_TRUE(files.HasDirectory("C:\\Lumivard"));
   EXPECT_TRUE(files.Files().empty());
 }
 
-TEST_F(SequenceTest, StopsBeforeTheBatchTakeBackTheDirectoryOnlyWhenItHoldsNothingElse) {
+// Nothing is undone on failure: a stop before the batch leaves the
+// directory and the zelenv written in it.
+TEST_F(SequenceTest, StopsBeforeTheBatchKeepTheDirectoryAndItsZelenv) {
   Use("C:\\" + std::string(300, 'x'));  // too long: the batch is never started
   host.ThenOk(105).ThenOk(130);
   EXPECT_EQ(RunInstallSequence(cause), InstallEnd::kBatch);
   EXPECT_EQ(cause, InstallCause::kNoSystemDirectory);
-  EXPECT_FALSE(files.HasDirectory("C:\\Lumivard"));
-  EXPECT_TRUE(files.Files().empty());
-
-  // Something else put in it meanwhile stays, and the directory with it.
-  lvrd::testing::ScriptedHost second;
-  lvrd::testing::ScopedHost second_scope(second, res::InstallerResources());
-  second.ThenOk(105).Then(130, [&](lvrd::DialogWindow& w) {
-    files.AddFile("C:\\Lumivard\\theirs", "x");
-    w.PressEnter();
-  });
-  RunInstallSequence(cause);
   EXPECT_TRUE(files.HasDirectory("C:\\Lumivard"));
-  EXPECT_EQ(files.FileBytes("C:\\Lumivard\\theirs"), std::optional<std::string>("x"));
-  EXPECT_FALSE(files.FileBytes("C:\\Lumivard\\zelenv"));
+  EXPECT_TRUE(files.FileBytes("C:\\Lumivard\\zelenv"));
+  EXPECT_TRUE(batch.Commands().empty());
 }
 
 }  // namespace
