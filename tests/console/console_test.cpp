@@ -179,17 +179,43 @@ TEST_F(Console, CtrlCIsEscapeAndEndOfInputIsTheCloseBox) {
                                             "102 esc\n130 close\n");
 }
 
-// A hang-up is the terminal going away: the end record says host_lost, and
-// the status is 128 + SIGHUP.
-TEST_F(Console, HangUpEndsWithHostLost) {
+// A signal ends the run the same way at a dialog and during the batch: a
+// hang-up is the terminal going away (129 host_lost), SIGTERM and SIGINT an
+// interruption (128 + the signal). At a dialog SIGINT is Ctrl+C, which is
+// Esc there (tested above).
+struct SignalRow {
+  int signal_number;
+  bool during_batch;
+};
+
+class ConsoleSignal : public Console, public ::testing::WithParamInterface<SignalRow> {};
+
+TEST_P(ConsoleSignal, EndsTheRunOneWay) {
+  const SignalRow row = GetParam();
   Start();
-  ASSERT_TRUE(pty_.WaitForCount(kChoose, 1)) << pty_.Output();
-  kill(pty_.Pid(), SIGHUP);
-  EXPECT_EQ(pty_.Finish(), 128 + SIGHUP) << pty_.Output();
+  box_.WriteFile("copy_lvrd", "#!/bin/sh\necho batch-running\nexec sleep 30\n", true);
+  if (row.during_batch) {
+    Answer(kChoose, 1, "\n");
+    Answer(kEnterText, 1, "\n");
+    Answer(kChoose, 2, "\n");
+    Answer(kChoose, 3, "\n");
+    ASSERT_TRUE(pty_.WaitFor("batch-running")) << pty_.Output();
+  } else {
+    ASSERT_TRUE(pty_.WaitForCount(kChoose, 1)) << pty_.Output();
+  }
+  kill(pty_.Pid(), row.signal_number);
+  EXPECT_EQ(pty_.Finish(), 128 + row.signal_number) << pty_.Output();
   std::vector<std::string> lines = Transcript();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), R"({"event":"end","status":129,"reason":"host_lost"})");
+  EXPECT_EQ(lines.back(), R"({"event":"end","status":)" + std::to_string(128 + row.signal_number) +
+                              R"(,"reason":")" + (row.signal_number == SIGHUP ? "host_lost" : "interrupted") +
+                              R"("})");
 }
+
+INSTANTIATE_TEST_SUITE_P(AtADialogAndDuringTheBatch, ConsoleSignal,
+                         ::testing::Values(SignalRow{SIGTERM, false}, SignalRow{SIGHUP, false},
+                                           SignalRow{SIGTERM, true}, SignalRow{SIGHUP, true},
+                                           SignalRow{SIGINT, true}));
 
 TEST_F(Console, CtrlCAndEndOfInputAtTheDirectoryPrompt) {
   Start();
