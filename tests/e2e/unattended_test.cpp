@@ -147,6 +147,20 @@ TEST(Unattended, AnswerFileOfExactlyOneMebibyteIsRead) {
   }
 }
 
+// The answer file is opened only to be compared with the transcript and the
+// record, never waiting for a writer: a FIFO nobody writes to, named while
+// another host answers, holds nothing up.
+TEST(Unattended, AnswerFileThatIsAnIdleFifoHoldsNothingUp) {
+  InstallerSandbox box;
+  ASSERT_EQ(mkfifo(box.Path("fifo").c_str(), 0600), 0);
+  pid_t pid = box.Start("", {{"LVRD_UI", "console"}, {"LVRD_ANSWERS", box.Path("fifo")}});
+  InstallerRun run = box.Finish(pid, 10);
+  EXPECT_FALSE(run.hung);
+  // No input: the welcome dialog's close box.
+  EXPECT_EQ(run.status, 1) << run.stderr_text;
+  EXPECT_EQ(run.end, R"({"event":"end","status":1,"reason":"cancelled"})");
+}
+
 // Nothing is undone on failure: a run cut short after the directory was
 // made and before the batch ran leaves the directory and its zelenv for the
 // admin to see, and the next run meets the directory that is there.
