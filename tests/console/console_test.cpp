@@ -181,8 +181,8 @@ TEST_F(Console, CtrlCIsEscapeAndEndOfInputIsTheCloseBox) {
 
 // A signal ends the run the same way at a dialog and during the batch: a
 // hang-up is the terminal going away (129 host_lost), SIGTERM and SIGINT an
-// interruption (128 + the signal). At a dialog SIGINT is Ctrl+C, which is
-// Esc there (tested above).
+// interruption (128 + the signal). Only Ctrl+C typed at a dialog is Esc
+// there (tested above): a SIGINT a process sends is not a key.
 struct SignalRow {
   int signal_number;
   bool during_batch;
@@ -214,8 +214,8 @@ TEST_P(ConsoleSignal, EndsTheRunOneWay) {
 
 INSTANTIATE_TEST_SUITE_P(AtADialogAndDuringTheBatch, ConsoleSignal,
                          ::testing::Values(SignalRow{SIGTERM, false}, SignalRow{SIGHUP, false},
-                                           SignalRow{SIGTERM, true}, SignalRow{SIGHUP, true},
-                                           SignalRow{SIGINT, true}));
+                                           SignalRow{SIGINT, false}, SignalRow{SIGTERM, true},
+                                           SignalRow{SIGHUP, true}, SignalRow{SIGINT, true}));
 
 TEST_F(Console, CtrlCAndEndOfInputAtTheDirectoryPrompt) {
   Start();

@@ -183,9 +183,11 @@ ConsoleIo::Read ConsoleHost::Ask(const DialogWindow& window, const std::string& 
   if (!io_.InputIsTerminal() && read != ConsoleIo::Read::kInterrupted && read != ConsoleIo::Read::kEnd)
     CountPipedAnswer(window, prompt, std::to_string(static_cast<int>(read)) + line);
   if (read == ConsoleIo::Read::kInterrupted) {
-    int signal_number = io_.TakeSignal();
-    if (signal_number == SIGTERM || signal_number == SIGHUP)
-      ThrowRunAborted(SignalEnd(signal_number));
+    bool typed = false;
+    int signal_number = io_.TakeSignal(typed);
+    // Ctrl+C typed is Esc, the one key a line terminal has for it; SIGINT
+    // sent by a process ends the run as in every host.
+    if (signal_number != 0 && !(signal_number == SIGINT && typed)) ThrowRunAborted(SignalEnd(signal_number));
   }
   if (read == ConsoleIo::Read::kTooLong)
     io_.Write("入力が長すぎます（" + std::to_string(ConsoleIo::kMaxLine) + " バイトまで）。\n");

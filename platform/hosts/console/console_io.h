@@ -41,7 +41,8 @@ class ConsoleIo {
   // The terminal's character set, as the locale names it.
   const std::string& Codeset() const { return codeset_; }
   // The signal that interrupted the last read, once; 0 when none.
-  int TakeSignal() { return signals_.Take(); }
+  // `typed`: the terminal sent it (Ctrl+C), not a process.
+  int TakeSignal(bool& typed) { return signals_.Take(typed); }
   static constexpr size_t kMaxLine = 4096;
 
   // What Write turns `utf8` into, for tests.
