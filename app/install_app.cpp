@@ -33,5 +33,9 @@ lvrd::RunOutcome CInstallApp::Outcome() const {
   outcome.reason = EndCode(m_outcome.end);
   outcome.cause = CauseCode(m_outcome.cause);
   outcome.cause_words = CauseWords(m_outcome.cause);
+  // Only these causes are decided by a failed call; an errno kept from one
+  // of them belongs to no cause that answered later.
+  if (m_outcome.cause == InstallCause::kDirectoryNotMade || m_outcome.cause == InstallCause::kZelenvNotWritten)
+    outcome.error = m_outcome.error;
   return outcome;
 }

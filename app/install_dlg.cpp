@@ -53,7 +53,7 @@ HCURSOR CInstallDlg::OnQueryDragIcon() { return m_hIcon; }
 
 void CInstallDlg::OnOK() {
   CDialog::OnOK();
-  m_outcome.end = RunInstallSequence(m_outcome.cause);
+  m_outcome.end = RunInstallSequence(m_outcome.cause, m_outcome.error);
 }
 
 void CInstallDlg::OnCancel() {

@@ -33,6 +33,7 @@ enum class InstallCause {
 struct InstallOutcome {
   InstallEnd end = InstallEnd::kCancelled;
   InstallCause cause = InstallCause::kNone;
+  int error = 0;  // the errno that decided the cause, if a failed call did
 };
 
 // The end record's reason and cause codes ("" for kNone), and the cause in

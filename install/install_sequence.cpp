@@ -1,5 +1,6 @@
 #include "install/install_sequence.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "dialogs/abort_notice_dlg.h"
@@ -27,7 +28,7 @@ CString QuotedIfBlank(const CString& path) {
 
 }  // namespace
 
-InstallEnd RunInstallSequence(InstallCause& cause) {
+InstallEnd RunInstallSequence(InstallCause& cause, int& error) {
   CDirectoryDlg directory;
   CInfoDlg info;
   CAbortNoticeDlg abort_notice;
@@ -44,34 +45,34 @@ InstallEnd RunInstallSequence(InstallCause& cause) {
   install_path = texts::kDefaultInstallPath;
   for (;;) {
     if (directory.DoModal() != IDOK) return abandon(texts::kReasonReleaseNotes, InstallEnd::kReleaseNotes);
-    // Measured, made and handed on as the file system will name it.
-    install_path = PathAsCreated(install_path.c_str());
-    char drive_root[4];
-    std::strncpy(drive_root, install_path.c_str(), 3);
-    drive_root[3] = '\0';
-
+    // Measured as typed: trailing dots and blanks count, so trimming them
+    // never lets an over-long path through.
     if (std::strlen(install_path.c_str()) > kMaxPathBytes) {
       cause = InstallCause::kPathTooLong;
       info.m_strMessage = texts::kPathTooLong;
       info.DoModal();
       continue;
     }
+    // Made and handed on as the file system will name it.
+    install_path = PathAsCreated(install_path.c_str());
+    char drive_root[4];
+    std::strncpy(drive_root, install_path.c_str(), 3);
+    drive_root[3] = '\0';
     if (CheckDrive(drive_root, cause) == 0) continue;
     if (CheckDiskSpace(drive_root, kRequiredKilobytes, cause) != 1) continue;
-    int made = MakeInstallDir(install_path, cause);
+    int made = MakeInstallDir(install_path, cause, error);
     if (made < 0) continue;
     if (made == 0) return abandon(texts::kReasonCheckDirectory, InstallEnd::kInstallDirectory);
     break;
   }
-  // Also when a dialog below ends the whole run (an answer file that does
-  // not match, a signal, a lost host).
-  MadeDirectoryUndo undo(install_path);
+  // Nothing is undone from here on: however the run stops, the directory it
+  // made stays for the admin to see.
 
   if (WriteEnvFile(install_path) == 0) {
+    error = errno;
     cause = InstallCause::kZelenvNotWritten;
     return abandon(texts::kReasonEnvFile, InstallEnd::kZelenv);
   }
-  undo.ZelenvWritten();
 
   char system_directory[256];
   UINT length = GetSystemDirectoryA(system_directory, sizeof system_directory);
@@ -86,7 +87,6 @@ InstallEnd RunInstallSequence(InstallCause& cause) {
   info.m_strMessage = texts::kStartingBatch;
   info.DoModal();
 
-  undo.Keep();
   if (crt::system(command.c_str()) == 0) {
     finish.DoModal();
     return InstallEnd::kInstalled;

@@ -7,5 +7,11 @@
 
 // Returns how the installation ended. `cause` is kept up to date as the
 // checks answer, before each dialog they show, so the caller still knows it
-// when a dialog ends the whole run (a host lost, an answer file mismatch).
-InstallEnd RunInstallSequence(InstallCause& cause);
+// when a dialog ends the whole run (a host lost, an answer file mismatch);
+// `error` with it: the errno of the failed call that decided the cause, 0
+// when no call did.
+InstallEnd RunInstallSequence(InstallCause& cause, int& error);
+inline InstallEnd RunInstallSequence(InstallCause& cause) {
+  int error = 0;
+  return RunInstallSequence(cause, error);
+}

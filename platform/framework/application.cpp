@@ -65,6 +65,13 @@ class RunFiles {
       transcript.File().Close();
       return "LVRD_TRANSCRIPT " + transcript_path_ + " is held by another run still going; nothing was written";
     }
+    // Held as the transcript is: two runs' answers in one file would replay
+    // as neither run.
+    if (!recorder.File().TryLock()) {
+      recorder.File().Close();
+      transcript.File().Discard();
+      return "LVRD_RECORD " + record_path_ + " is held by another run still going; nothing was written";
+    }
     return {};
   }
 
@@ -129,9 +136,8 @@ class CommandLink : public CommandWatcher {
     if (result.status != 0) notes_.push_back(utf8 + ": " + DescribeResult(result));
     if (result.interrupted_by != 0) {
       const char* name = SignalName(result.interrupted_by);
-      ThrowRunAborted(RunAborted{128 + result.interrupted_by, "interrupted", {},
-                                 std::string("ended by SIG") + (name ? name : "?") + " after \"" + utf8 +
-                                     "\" " + DescribeResult(result)});
+      ThrowRunAborted(SignalEnd(result.interrupted_by, std::string("ended by SIG") + (name ? name : "?") +
+                                                           " after \"" + utf8 + "\" " + DescribeResult(result)));
     }
   }
 
@@ -220,11 +226,16 @@ RunEnd RunProgram(CWinApp& app, Host& host, Transcript& transcript, Recorder* re
   }
   host.RunEnded(end.status);
   // Asked also after an abort: the checks made until then are what steered
-  // the run, whatever ended it.
+  // the run. Not for a signal or a lost host, which no check answered: a
+  // caution accepted earlier must not count them under its cause.
   RunOutcome outcome = app.Outcome();
-  if (end.status != 0) {
+  if (end.status != 0 && end.reason != "interrupted" && end.reason != "host_lost") {
     end.cause = outcome.cause;
     end.cause_words = outcome.cause_words;
+    if (!end.cause.empty() && outcome.error != 0) {
+      end.fields.push_back({"error", ErrorName(outcome.error)});
+      end.cause_words += std::string(": ") + std::strerror(outcome.error);
+    }
   }
   return end;
 }

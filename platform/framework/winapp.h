@@ -11,12 +11,14 @@ namespace lvrd {
 // How the program says its run ended, for the exit status (0 when it
 // succeeded, else 1) and the transcript's end record. `cause` names what in
 // the machine's state steered the run, if anything; `cause_words` says it in
-// English for standard error.
+// English for standard error; `error` is the errno of the failed call that
+// decided the cause, 0 when none did.
 struct RunOutcome {
   bool succeeded = false;
   std::string reason = "ended";
   std::string cause;
   std::string cause_words;
+  int error = 0;
 };
 
 }  // namespace lvrd

@@ -30,10 +30,10 @@ EndingSignals::EndingSignals(const Options& options)
   pthread_sigmask(SIG_BLOCK, options.blocked ? &signals_ : &ending, &entry_mask_);
   g_innermost.store(this);
   struct sigaction action = {};
-  action.sa_handler = OnSignal;
+  action.sa_sigaction = OnSignal;
   action.sa_mask = ending;
   // No SA_RESTART: a signal ends the wait it comes in.
-  action.sa_flags = 0;
+  action.sa_flags = SA_SIGINFO;
   for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
   if (options.blocked) {
     blocked_ = true;
@@ -66,6 +66,11 @@ int EndingSignals::Take() {
   return signal_number;
 }
 
+int EndingSignals::Take(bool& from_terminal) {
+  from_terminal = from_terminal_ != 0;
+  return Take();
+}
+
 void EndingSignals::Block() {
   if (blocked_) return;
   pthread_sigmask(SIG_BLOCK, &signals_, &wait_mask_);
@@ -89,10 +94,13 @@ void EndingSignals::RestoreInChild() const {
   pthread_sigmask(SIG_SETMASK, &entry_mask_, nullptr);
 }
 
-void EndingSignals::OnSignal(int signal_number) {
+void EndingSignals::OnSignal(int signal_number, siginfo_t* info, void*) {
   int saved_errno = errno;
   EndingSignals* scope = g_innermost.load();
   if (scope && scope->recording_) {
+    // The terminal's own signals (a key, a hang-up) come from the kernel;
+    // kill(2) from a process says SI_USER or SI_QUEUE.
+    scope->from_terminal_ = info && info->si_code == SI_KERNEL;
     scope->pending_ = signal_number;
     pid_t group = scope->group_;
     if (group > 0) kill(-group, signal_number);

@@ -46,6 +46,9 @@ class EndingSignals {
   // The last signal recorded; 0 when none. Take() also forgets it.
   int Pending() const { return pending_; }
   int Take();
+  // Take(), also saying whether the terminal sent it (Ctrl+C typed, a
+  // hang-up) rather than a process (kill).
+  int Take(bool& from_terminal);
 
   // Holds the signals back until Unblock(); calling it again changes nothing.
   void Block();
@@ -63,11 +66,12 @@ class EndingSignals {
   void RestoreInChild() const;
 
  private:
-  static void OnSignal(int signal_number);
+  static void OnSignal(int signal_number, siginfo_t* info, void* context);
   // `mask` less ours and the one waited with.
   sigset_t LettingIn(sigset_t mask) const;
 
   volatile sig_atomic_t pending_ = 0;
+  volatile sig_atomic_t from_terminal_ = 0;
   volatile sig_atomic_t recording_;
   volatile sig_atomic_t group_ = 0;
   EndingSignals* outer_;

@@ -1,4 +1,4 @@
-// The file calls behind crt::_access, _mkdir, _rmdir, remove and
+// The file calls behind crt::_access, _mkdir, remove and
 // fopen/fprintf/fclose.
 //
 //   FileService
@@ -49,9 +49,6 @@ class FileService {
   // Removes the file (or link) `path`, never a directory; false (errno set)
   // when it cannot.
   virtual bool Remove(std::string_view path) = 0;
-  // Removes the directory `path` when it is empty; false (errno set)
-  // otherwise.
-  virtual bool RemoveDirectory(std::string_view path) = 0;
 };
 
 }  // namespace lvrd

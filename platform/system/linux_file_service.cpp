@@ -69,11 +69,6 @@ bool LinuxFileService::Remove(std::string_view path) {
   return linux_path && unlink(linux_path->c_str()) == 0;
 }
 
-bool LinuxFileService::RemoveDirectory(std::string_view path) {
-  auto linux_path = LinuxPath(path);
-  return linux_path && rmdir(linux_path->c_str()) == 0;
-}
-
 bool LinuxFileService::MakeDirectory(std::string_view path) {
   auto linux_path = LinuxPath(path);
   if (!linux_path) return false;

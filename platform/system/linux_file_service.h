@@ -18,7 +18,6 @@ class LinuxFileService : public FileService {
   bool MakeDirectory(std::string_view path) override;
   std::unique_ptr<WritableFile> CreateForWriting(std::string_view path, bool exclusive) override;
   bool Remove(std::string_view path) override;
-  bool RemoveDirectory(std::string_view path) override;
 
  private:
   // The Linux path, or null with errno ENOENT or EINVAL.

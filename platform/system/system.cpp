@@ -84,7 +84,6 @@ int _access(const char* path, int mode) {
 
 int _mkdir(const char* path) { return FileCall(path, &lvrd::FileService::MakeDirectory); }
 int remove(const char* path) { return FileCall(path, &lvrd::FileService::Remove); }
-int _rmdir(const char* path) { return FileCall(path, &lvrd::FileService::RemoveDirectory); }
 
 FILE* fopen(const char* path, const char* mode) {
   if (!path || !mode) {

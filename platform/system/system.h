@@ -46,9 +46,6 @@ int _mkdir(const char* path);
 
 // Removes the file `path` (never a directory); 0, or -1 (errno set).
 int remove(const char* path);
-// Removes the empty directory `path`; 0, or -1 (errno set) when it is not
-// empty, missing, or cannot be removed.
-int _rmdir(const char* path);
 // Opens `path` for writing: "w" and "wt" in text mode (every "\n" is written
 // as CR LF), "wb" in binary mode; with a trailing "x" ("wx", "wbx") an
 // existing file or a link fails (EEXIST), and so does a linked directory.

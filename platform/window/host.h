@@ -17,6 +17,8 @@
 // ThrowRunAborted.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -143,6 +145,15 @@ struct RunAborted {
   RecordFields fields;
   std::string message;
 };
+
+// How a signal sent to the installer ends the run, wherever it arrives (at a
+// dialog of any host, or while a command runs): a hang-up is the host lost,
+// SIGTERM and SIGINT an interruption, and the status is 128 + the signal.
+// Inline, so that the gui module needs nothing more from the program.
+inline RunAborted SignalEnd(int signal_number, std::string message = {}) {
+  return RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", {},
+                    std::move(message)};
+}
 
 // How every host ends a run: throws `why`. The gui module carries a C++
 // runtime of its own, and an exception that runtime made but the program's

@@ -179,17 +179,43 @@ TEST_F(Console, CtrlCIsEscapeAndEndOfInputIsTheCloseBox) {
                                             "102 esc\n130 close\n");
 }
 
-// A hang-up is the terminal going away: the end record says host_lost, and
-// the status is 128 + SIGHUP.
-TEST_F(Console, HangUpEndsWithHostLost) {
+// A signal ends the run the same way at a dialog and during the batch: a
+// hang-up is the terminal going away (129 host_lost), SIGTERM and SIGINT an
+// interruption (128 + the signal). Only Ctrl+C typed at a dialog is Esc
+// there (tested above): a SIGINT a process sends is not a key.
+struct SignalRow {
+  int signal_number;
+  bool during_batch;
+};
+
+class ConsoleSignal : public Console, public ::testing::WithParamInterface<SignalRow> {};
+
+TEST_P(ConsoleSignal, EndsTheRunOneWay) {
+  const SignalRow row = GetParam();
   Start();
-  ASSERT_TRUE(pty_.WaitForCount(kChoose, 1)) << pty_.Output();
-  kill(pty_.Pid(), SIGHUP);
-  EXPECT_EQ(pty_.Finish(), 128 + SIGHUP) << pty_.Output();
+  box_.WriteFile("copy_lvrd", "#!/bin/sh\necho batch-running\nexec sleep 30\n", true);
+  if (row.during_batch) {
+    Answer(kChoose, 1, "\n");
+    Answer(kEnterText, 1, "\n");
+    Answer(kChoose, 2, "\n");
+    Answer(kChoose, 3, "\n");
+    ASSERT_TRUE(pty_.WaitFor("batch-running")) << pty_.Output();
+  } else {
+    ASSERT_TRUE(pty_.WaitForCount(kChoose, 1)) << pty_.Output();
+  }
+  kill(pty_.Pid(), row.signal_number);
+  EXPECT_EQ(pty_.Finish(), 128 + row.signal_number) << pty_.Output();
   std::vector<std::string> lines = Transcript();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), R"({"event":"end","status":129,"reason":"host_lost"})");
+  EXPECT_EQ(lines.back(), R"({"event":"end","status":)" + std::to_string(128 + row.signal_number) +
+                              R"(,"reason":")" + (row.signal_number == SIGHUP ? "host_lost" : "interrupted") +
+                              R"("})");
 }
+
+INSTANTIATE_TEST_SUITE_P(AtADialogAndDuringTheBatch, ConsoleSignal,
+                         ::testing::Values(SignalRow{SIGTERM, false}, SignalRow{SIGHUP, false},
+                                           SignalRow{SIGINT, false}, SignalRow{SIGTERM, true},
+                                           SignalRow{SIGHUP, true}, SignalRow{SIGINT, true}));
 
 TEST_F(Console, CtrlCAndEndOfInputAtTheDirectoryPrompt) {
   Start();
@@ -355,13 +381,57 @@ TEST(ConsolePiped, PathWithBytesThatAreNoTextIsRefused) {
   CopyMedia(box);
   PipedRun run = RunPiped(box, R"(printf '\nC:\\L\377\376um\nC:\\Lu\n\n\n\n')");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("入力に UTF-8 の文字でないバイトがあります（「C:\\L??um」 の ? の所）。この行は使いません。\n"
+  // Echoed like any line read from a pipe, then refused.
+  EXPECT_NE(run.out.find("のまま）: C:\\L??um\n入力に UTF-8 の文字でないバイトがあります（「C:\\L??um」 の ? の所）。この行は使いません。\n"
                          "入力してください"),
             std::string::npos)
       << run.out;
   EXPECT_TRUE(fs::exists(box.Path("drive/Lu/zelenv")));
   EXPECT_FALSE(fs::exists(box.Path("drive/Lum")));
   EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 105, 132, 106}));
+}
+
+// A control character in a typed path (a dumb terminal's arrow keys and
+// Backspace leave theirs) is no part of the name: the line is refused with
+// the reason, echoed with a '?' for it, and asked again; nothing is
+// dropped from it unseen.
+TEST(ConsolePiped, PathWithControlCharactersIsRefused) {
+  struct Case {
+    const char* typed;  // printf's notation
+    const char* shown;
+  } cases[] = {
+      {"C:\\\\Foo\\000Bar", "C:\\Foo?Bar"}, {"C:\\\\Foo\\001Bar", "C:\\Foo?Bar"},
+      {"C:\\\\Foo\\tBar", "C:\\Foo?Bar"},   {"C:\\\\Foo\\010Bar", "C:\\Foo?Bar"},
+      {"C:\\\\Foo\\033Bar", "C:\\Foo?Bar"}, {"C:\\\\Foo\\177Bar", "C:\\Foo?Bar"},
+      {"C:\\\\Foo\\rBar", "C:\\Foo?Bar"},   {"C:\\\\Foo\\302\\233Bar", "C:\\Foo?Bar"},
+      {"C:\\\\Lumivrd\\033[D\\033[Da", "C:\\Lumivrd?[D?[Da"},
+  };
+  for (const Case& c : cases) {
+    InstallerSandbox box;
+    CopyMedia(box);
+    PipedRun run = RunPiped(box, std::string("printf '\\n") + c.typed + "\\nC:\\\\Lu\\n\\n\\n\\n'");
+    EXPECT_EQ(run.status, 0) << c.typed << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find(std::string("のまま）: ") + c.shown + "\n入力に制御文字があります（「" + c.shown +
+                           "」 の ? の所）。この行は使いません。\n入力してください"),
+              std::string::npos)
+        << c.typed << "\n" << run.out;
+    EXPECT_TRUE(fs::exists(box.Path("drive/Lu/zelenv"))) << c.typed;
+    EXPECT_EQ(std::distance(fs::directory_iterator(box.DriveC()), fs::directory_iterator()), 1) << c.typed;
+  }
+}
+
+// A line is refused only beyond 4,096 bytes, as the refusal says.
+TEST(ConsolePiped, LineOfExactlyTheLimitIsTaken) {
+  for (int bytes : {4096, 4097}) {
+    InstallerSandbox box;
+    PipedRun run = RunPiped(box, "(printf '\\nC:\\\\'; head -c " + std::to_string(bytes - 3) +
+                                     " /dev/zero | tr '\\0' a; printf '\\n\\n')");
+    bool refused = run.out.find("入力が長すぎます（4096 バイトまで）。") != std::string::npos;
+    EXPECT_EQ(refused, bytes > 4096) << bytes << "\n" << run.out.substr(0, 2000);
+    // Taken, the path is the program's to refuse as too long.
+    std::vector<int> opened = OpenedDialogs(run.transcript);
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), 132), bytes > 4096 ? 0 : 1) << bytes;
+  }
 }
 
 // A log of a piped run holds the answers beside the questions.
@@ -384,6 +454,8 @@ TEST(ConsolePiped, InputGoingRoundInCirclesEndsTheRun) {
       {"yes ''", 20000}, {"yes x", 20000}, {"yes m", 20000},
       // Never the same line twice: ended after 500 answers.
       {"seq 3 1000000", 400000},
+      // No line break ever: each 4 KiB refused is an answer.
+      {"cat /dev/zero", 20000}, {"yes | tr -d '\\n'", 20000},
   };
   for (auto [feeder, most_output] : cases) {
     InstallerSandbox box;

@@ -37,6 +37,10 @@ TEST(Causes, EachCheckThatStopsTheRunIsNamed) {
   const Row rows[] = {
       {"not_japanese", Straight("C:\\Lumivard"), {{"LC_ALL", "en_US.UTF-8"}}, 0, "not Japanese"},
       {"path_too_long", Straight("C:\\" + std::string(760, 'a')), {}, 0, "longer than 750 bytes"},
+      // Measured as typed: the dots and blanks the file system would trim
+      // still count.
+      {"path_too_long", Straight("C:\\Lumivard" + std::string(800, '.')), {}, 0, "longer than 750 bytes"},
+      {"path_too_long", Straight("C:\\Lumivard" + std::string(800, ' ')), {}, 0, "longer than 750 bytes"},
       // The information box that says so matches "132 ok"; the prompt shown
       // again is what the file did not expect.
       {"drive_not_found", Straight("Q:\\Lumivard"), {}, 0, "drive is not recognised"},

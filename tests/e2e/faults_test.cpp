@@ -2,9 +2,11 @@
 // reported as success.
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,39 @@ TEST(Faults, ReadOnlyParentDirectory) {
   EXPECT_EQ(OpenedText(run.transcript, 130), "インストールディレクトリを確認してください。");
 }
 
+// The errno that kept the directory from being made is in the end record,
+// as a run line has it, and said in words on standard error.
+TEST(Faults, DirectoryNotMadeSaysWhy) {
+  struct Row {
+    const char* error;
+    const char* words;
+  };
+  const Row rows[] = {{"EROFS", "Read-only file system"},
+                      {"ENOSPC", "No space left on device"},
+                      {"EACCES", "Permission denied"}};
+  for (const Row& row : rows) {
+    InstallerSandbox box;
+    box.WriteFile("d/.keep", "");
+    std::map<std::string, std::string> env = {{"LVRD_DRIVE_D", box.Path("d") + ":fixed"}};
+    std::unique_ptr<TmpfsMount> mount;
+    if (row.error == std::string("EROFS")) mount = std::make_unique<TmpfsMount>(box.Path("d"), "size=100m", MS_RDONLY);
+    if (row.error == std::string("ENOSPC"))  // room for the space check, no inode for the directory
+      mount = std::make_unique<TmpfsMount>(box.Path("d"), "size=100m,nr_inodes=1");
+    if (mount && !mount->mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    if (row.error == std::string("EACCES")) {
+      chmod(box.Path("d").c_str(), 0555);
+      env["LD_PRELOAD"] = LVRD_NO_DAC_OVERRIDE;
+    }
+    InstallerRun run = box.Run("102 ok\n105 ok=D:\\app\n131 cancel\n130 ok\n", env);
+    chmod(box.Path("d").c_str(), 0755);
+    EXPECT_EQ(run.status, 1) << run.stderr_text;
+    EXPECT_EQ(run.end, std::string(R"({"event":"end","status":1,"reason":"install_directory",)") +
+                           R"("cause":"directory_not_made","error":")" + row.error + "\"}");
+    EXPECT_NE(run.stderr_text.find(std::string("could not be created: ") + row.words), std::string::npos)
+        << run.stderr_text;
+  }
+}
+
 TEST(Faults, FileSystemFullWhileWritingZelenv) {
   InstallerSandbox box;
   box.WriteRecordingBatch(0);
@@ -44,9 +79,11 @@ TEST(Faults, FileSystemFullWhileWritingZelenv) {
   InstallerRun run = box.Run("102 ok\n105 ok=D:\\app\n131 ok\n130 ok\n", {{"LVRD_DRIVE_D", box.Path("full")}});
   EXPECT_EQ(run.status, 1) << run.stderr_text;
   EXPECT_EQ(OpenedText(run.transcript, 130), "zelenv が作成できませんでした。");
-  EXPECT_NE(run.end.find(R"("cause":"zelenv_not_written")"), std::string::npos) << run.end;
-  // The directory it made is taken back: a retry on more room can succeed.
-  EXPECT_FALSE(box.Exists("full/app"));
+  EXPECT_NE(run.end.find(R"("cause":"zelenv_not_written","error":"ENOSPC")"), std::string::npos) << run.end;
+  // The directory it made stays; the zelenv it could not finish does not,
+  // so nothing passes for a written one.
+  EXPECT_TRUE(box.Exists("full/app"));
+  EXPECT_FALSE(box.Exists("full/app/zelenv"));
   EXPECT_FALSE(box.Exists("batch-args")) << "the batch must not run";
 }
 

@@ -256,8 +256,8 @@ TEST(Install, SystemDirectoryFromTheEnvironment) {
   EXPECT_EQ(OpenedDialogs(bad.transcript), Ids({102, 105, 130}));
   EXPECT_EQ(OpenedText(bad.transcript, 130), kBatchReason);
   EXPECT_FALSE(box2.Exists("batch-args"));
-  // The batch never ran: the directory and zelenv are taken back.
-  EXPECT_FALSE(box2.Exists("drive/Lumivard"));
+  // Nothing is undone: the directory and zelenv stay though the batch never ran.
+  EXPECT_TRUE(box2.Exists("drive/Lumivard/zelenv"));
 
   InstallerSandbox box3;
   box3.WriteRecordingBatch(0);

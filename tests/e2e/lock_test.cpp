@@ -55,12 +55,19 @@ std::vector<std::string> Lines(const std::string& path) {
   return lvrd::testing::NonEmptyLines(lvrd::testing::ReadWholeFile(path));
 }
 
+// A run whose batch waits, with `variable` naming `path`: the pid once the
+// batch has started, else -1.
+pid_t StartHolding(InstallerSandbox& box, const std::string& variable, const std::string& path) {
+  WriteWaitingBatch(box);
+  pid_t pid = box.Start(kInstall, {{variable, path}});
+  return WaitFor(box, "started") ? pid : -1;
+}
+
 TEST(TranscriptLock, SecondRunOnAHeldTranscriptIsRefusedAndTheFirstGoesOn) {
   InstallerSandbox box;
-  WriteWaitingBatch(box);
   const std::string shared = box.Path("shared.jsonl");
-  pid_t first = box.Start(kInstall, {{"LVRD_TRANSCRIPT", shared}});
-  ASSERT_TRUE(WaitFor(box, "started"));
+  pid_t first = StartHolding(box, "LVRD_TRANSCRIPT", shared);
+  ASSERT_GT(first, 0);
   EXPECT_TRUE(Locked(shared));
   std::vector<std::string> before = Lines(shared);
   ASSERT_FALSE(before.empty());
@@ -100,6 +107,35 @@ TEST(TranscriptLock, ARunThatDiedLeavesNoLockAndNoEndRecord) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front().rfind(R"({"event":"start")", 0), 0u);
   EXPECT_EQ(lines.back().find(R"("event":"end")"), std::string::npos) << lines.back();
+}
+
+// The record file is held as the transcript is: a second run given it ends
+// at once and leaves it to the run that holds it, whose lines stay whole.
+TEST(RecordLock, SecondRunOnAHeldRecordIsRefused) {
+  InstallerSandbox box;
+  const std::string shared = box.Path("record.txt");
+  pid_t first = StartHolding(box, "LVRD_RECORD", shared);
+  ASSERT_GT(first, 0);
+  EXPECT_TRUE(Locked(shared));
+  std::string before = box.ReadFile("record.txt");
+
+  InstallerSandbox other;
+  other.WriteRecordingBatch(0);
+  InstallerRun second = other.Run("102 ok\n105 ok=C:\\Elsewhere\n132 ok\n106 ok\n",
+                                  {{"LVRD_RECORD", shared}, {"LVRD_TRANSCRIPT", other.Path("own.jsonl")}});
+  EXPECT_EQ(second.status, 2) << second.stderr_text;
+  EXPECT_NE(second.stderr_text.find("LVRD_RECORD " + shared + " is held by another run"), std::string::npos)
+      << second.stderr_text;
+  EXPECT_EQ(box.ReadFile("record.txt"), before) << "the held record file was touched";
+  EXPECT_FALSE(other.Exists("drive/Elsewhere"));
+  EXPECT_FALSE(other.Exists("own.jsonl")) << "a transcript made for a refused run";
+
+  box.WriteFile("finish", "");
+  InstallerRun done = box.Finish(first, 30);
+  EXPECT_EQ(done.status, 0) << done.stderr_text;
+  EXPECT_EQ(box.ReadFile("record.txt"), "# Recorded by lvrd_install; replay with LVRD_ANSWERS=FILE.\n"
+                                        "102 ok\n105 ok=C:\\Lumivard\n132 ok\n106 ok\n");
+  EXPECT_FALSE(Locked(shared));
 }
 
 // A file somebody else locked, such as a wrapper script's, is never

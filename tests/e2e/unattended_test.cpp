@@ -147,18 +147,34 @@ TEST(Unattended, AnswerFileOfExactlyOneMebibyteIsRead) {
   }
 }
 
-// A run cut short after the directory was made and before the batch ran
-// takes the directory back, so a retry with the right answers installs.
-TEST(Unattended, RunCutShortBeforeTheBatchLeavesNoDirectory) {
+// The answer file is opened only to be compared with the transcript and the
+// record, never waiting for a writer: a FIFO nobody writes to, named while
+// another host answers, holds nothing up.
+TEST(Unattended, AnswerFileThatIsAnIdleFifoHoldsNothingUp) {
+  InstallerSandbox box;
+  ASSERT_EQ(mkfifo(box.Path("fifo").c_str(), 0600), 0);
+  pid_t pid = box.Start("", {{"LVRD_UI", "console"}, {"LVRD_ANSWERS", box.Path("fifo")}});
+  InstallerRun run = box.Finish(pid, 10);
+  EXPECT_FALSE(run.hung);
+  // No input: the welcome dialog's close box.
+  EXPECT_EQ(run.status, 1) << run.stderr_text;
+  EXPECT_EQ(run.end, R"({"event":"end","status":1,"reason":"cancelled"})");
+}
+
+// Nothing is undone on failure: a run cut short after the directory was
+// made and before the batch ran leaves the directory and its zelenv for the
+// admin to see, and the next run meets the directory that is there.
+TEST(Unattended, RunCutShortBeforeTheBatchKeepsItsDirectory) {
   InstallerSandbox box;
   box.WriteRecordingBatch(0);
   InstallerRun cut = box.Run("102 ok\n105 ok\n106 ok\n");  // 132 comes first: 65
   EXPECT_EQ(cut.status, 65) << cut.stderr_text;
-  EXPECT_FALSE(box.Exists("drive/Lumivard"));
-  InstallerRun retry = box.Run(kInstall);
-  EXPECT_EQ(retry.status, 0) << retry.stderr_text;
   EXPECT_TRUE(box.Exists("drive/Lumivard/zelenv"));
-  // Once the batch has run, what it left is kept, even when it failed.
+  EXPECT_FALSE(box.Exists("batch-args"));
+  InstallerRun retry = box.Run(kInstall);
+  EXPECT_EQ(retry.status, 65) << retry.stderr_text;
+  EXPECT_NE(retry.end.find(R"("cause":"directory_exists")"), std::string::npos) << retry.end;
+  // Nor once the batch has run, whatever it did.
   InstallerSandbox failed;
   failed.WriteRecordingBatch(3);
   InstallerRun batch = failed.Run("102 ok\n105 ok\n132 ok\n130 ok\n");
@@ -181,9 +197,27 @@ TEST(Unattended, OutputFilesAreNotInheritedByTheBatch) {
   EXPECT_EQ(fds.find("answers.txt"), std::string::npos) << fds;
 }
 
+// The end a signal gives, wherever it arrives: a hang-up is the host lost,
+// SIGTERM and SIGINT an interruption, 128 + the signal either way, and no
+// cause, however the checks before it answered.
+std::string SignalEndRecord(int signal_number) {
+  return R"({"event":"end","status":)" + std::to_string(128 + signal_number) + R"(,"reason":")" +
+         (signal_number == SIGHUP ? "host_lost" : "interrupted") + R"("})";
+}
+
+// Waits for `relative` to appear in the sandbox, then lets the traps be set.
+bool WaitForFile(const InstallerSandbox& box, const std::string& relative) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!box.Exists(relative) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return box.Exists(relative);
+}
+
 // A signal sent to the installer while the batch runs reaches the batch; once
 // the batch has ended the run ends at once with 128 + the signal, no dialog,
-// and the run line keeps what the batch itself returned.
+// and the run line keeps what the batch itself returned. The language
+// caution accepted on the way is not the end's cause.
 TEST(Unattended, SignalsDuringTheBatchStopTheRun) {
   struct Row {
     int signal_number;
@@ -205,23 +239,41 @@ TEST(Unattended, SignalsDuringTheBatchStopTheRun) {
   for (const Row& row : rows) {
     InstallerSandbox box;
     box.WriteFile("copy_lvrd", "#!/bin/sh\n" + row.batch, true);
-    pid_t pid = box.Start(kInstall);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!box.Exists("started") && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(box.Exists("started"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pid_t pid = box.Start("102 ok\n131 ok\n105 ok\n132 ok\n106 ok\n", {{"LC_ALL", "en_US.UTF-8"}});
+    ASSERT_TRUE(WaitForFile(box, "started"));
     kill(pid, row.signal_number);
     InstallerRun run = box.Finish(pid, 15);
     EXPECT_FALSE(run.hung) << row.signal_number;
     EXPECT_EQ(run.status, 128 + row.signal_number) << run.stderr_text;
-    EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 105, 132})) << row.signal_number;
+    EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 131, 105, 132})) << row.signal_number;
     ASSERT_FALSE(run.transcript.empty());
     EXPECT_NE(run.transcript.back().find(R"("status":)" + std::to_string(row.batch_status) + "}"),
               std::string::npos)
         << run.transcript.back();
-    EXPECT_EQ(run.end, R"({"event":"end","status":)" + std::to_string(128 + row.signal_number) +
-                           R"(,"reason":"interrupted"})");
+    EXPECT_EQ(run.end, SignalEndRecord(row.signal_number));
+    EXPECT_EQ(run.stderr_text.find("cause:"), std::string::npos) << run.stderr_text;
+  }
+}
+
+// Between two dialogs the answers host is busy for a moment only; a signal
+// then ends the run when the next dialog opens, with its end record, not by
+// killing the process without one.
+TEST(Unattended, SignalsBetweenDialogsEndTheRunWithItsRecord) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    InstallerSandbox box;
+    box.WriteRecordingBatch(0);
+    pid_t pid = box.Start("102 ok\n131 ok\n105 ok\n132 ok\n106 ok\n",
+                          {{"LC_ALL", "en_US.UTF-8"},
+                           {"LD_PRELOAD", LVRD_STALL_MKDIR},
+                           {"LVRD_STALL_MARK", box.Path("in-mkdir")}});
+    ASSERT_TRUE(WaitForFile(box, "in-mkdir"));
+    kill(pid, signal_number);
+    InstallerRun run = box.Finish(pid, 15);
+    EXPECT_FALSE(run.hung) << signal_number;
+    EXPECT_EQ(run.status, 128 + signal_number) << signal_number << run.stderr_text;
+    EXPECT_EQ(OpenedDialogs(run.transcript), (std::vector<int>{102, 131, 105, 132})) << signal_number;
+    EXPECT_EQ(run.end, SignalEndRecord(signal_number));
+    EXPECT_FALSE(box.Exists("batch-args")) << "the batch must not run";
   }
 }
 
@@ -237,7 +289,7 @@ TEST(Unattended, PlantedZelenvLinkIsRefused) {
   EXPECT_EQ(OpenedText(run.transcript, 130), "zelenv が作成できませんでした。");
   EXPECT_EQ(box.ReadFile("elsewhere"), "not yours\n");
   EXPECT_FALSE(box.Exists("batch-args")) << "the batch must not run";
-  EXPECT_EQ(run.end, R"({"event":"end","status":1,"reason":"zelenv","cause":"zelenv_not_written"})");
+  EXPECT_EQ(run.end, R"({"event":"end","status":1,"reason":"zelenv","cause":"zelenv_not_written","error":"EEXIST"})");
 }
 
 // Without its text converters the installer says so and stops, rather than

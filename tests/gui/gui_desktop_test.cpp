@@ -600,6 +600,41 @@ TEST(SmallScreen, ConsoleFitsAndBreaksAtTheColumn) {
   EXPECT_EQ(gui.Finish(), 0) << gui.Stderr();
 }
 
+// A run with the talking batch on a screen of its own.
+struct TalkingRun {
+  VirtualScreen screen;
+  InstallerSession gui;
+  LeftBehind left_behind{gui};
+  // Whether the welcome dialog came.
+  bool Start() {
+    if (!screen.Started()) return false;
+    gui.Write("copy_lvrd", kTalkingBatch, true);
+    gui.Start(screen.Display());
+    return !gui.WaitForDialog(102).empty();
+  }
+};
+
+// Opens the shown dialog's system menu with Alt+Space.
+void OpenSystemMenu(InstallerSession& s) {
+  auto before = s.MappedTopLevels().size();
+  s.Keys({"alt+space"});
+  for (int attempt = 0; attempt < 100 && s.MappedTopLevels().size() == before; ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GT(s.MappedTopLevels().size(), before);
+}
+
+// From the welcome dialog, Enter on each dialog until the batch has written.
+void ReachTheBatch(InstallerSession& s) {
+  for (int idd : {105, 132}) {
+    s.Keys({"Return"});
+    ASSERT_FALSE(s.WaitForDialog(idd).empty()) << s.Stderr();
+  }
+  s.Keys({"Return"});
+  for (int attempt = 0; attempt < 250 && s.Stdout().empty(); ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(s.Stdout().empty());
+}
+
 // The X server going away ends the run with a line of the program's own and
 // status 2, once a running batch has finished its work; what was answered
 // until then stays recorded, and nothing else.
@@ -617,37 +652,15 @@ TEST(LostDisplay, EndsTheRunOnceTheBatchIsDone) {
          ASSERT_FALSE(s.WaitForDialog(105).empty()) << s.Stderr();
        },
        "102 ok\n", false},
-      {"in the system menu",
-       [](InstallerSession& s) {
-         auto before = s.MappedTopLevels().size();
-         s.Keys({"alt+space"});
-         for (int attempt = 0; attempt < 100 && s.MappedTopLevels().size() == before; ++attempt)
-           std::this_thread::sleep_for(std::chrono::milliseconds(20));
-         ASSERT_GT(s.MappedTopLevels().size(), before);
-       },
-       "", false},
-      {"during the batch",
-       [](InstallerSession& s) {
-         s.Keys({"Return"});
-         ASSERT_FALSE(s.WaitForDialog(105).empty()) << s.Stderr();
-         s.Keys({"Return"});
-         ASSERT_FALSE(s.WaitForDialog(132).empty()) << s.Stderr();
-         s.Keys({"Return"});
-         for (int attempt = 0; attempt < 250 && s.Stdout().empty(); ++attempt)
-           std::this_thread::sleep_for(std::chrono::milliseconds(20));
-         ASSERT_FALSE(s.Stdout().empty());
-       },
-       "102 ok\n105 ok=C:\\Lumivard\n132 ok\n", true},
+      {"in the system menu", OpenSystemMenu, "", false},
+      {"during the batch", ReachTheBatch, "102 ok\n105 ok=C:\\Lumivard\n132 ok\n", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    VirtualScreen screen;
-    ASSERT_TRUE(screen.Started());
-    InstallerSession gui;
-    LeftBehind left_behind{gui};
-    gui.Write("copy_lvrd", kTalkingBatch, true);
-    gui.Start(screen.Display());
-    ASSERT_FALSE(gui.WaitForDialog(102).empty()) << gui.Stderr();
+    TalkingRun run;
+    InstallerSession& gui = run.gui;
+    VirtualScreen& screen = run.screen;
+    ASSERT_TRUE(run.Start()) << gui.Stderr();
     row.reach(gui);
     if (::testing::Test::HasFatalFailure()) return;
 
@@ -752,6 +765,39 @@ TEST(Interrupted, DuringTheBatchUnderTheGui) {
   EXPECT_EQ(transcript[transcript.size() - 2],
             R"({"event":"run","command":"copy_lvrd C:\\Lumivard    Z:\\usr\\lib","status":143})");
   EXPECT_EQ(transcript.back(), R"({"event":"end","status":143,"reason":"interrupted"})");
+}
+
+// A signal ends the run the same way wherever it arrives under the gui (at
+// a dialog, in a menu's own loop, during the batch) as in every host: a
+// hang-up is 129 host_lost, SIGTERM and SIGINT 128 + n interrupted, and the
+// end record says so.
+TEST(Interrupted, EachSignalEndsTheRunOneWay) {
+  if (!lvrd::guitest::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+  struct Row {
+    const char* where;
+    int signal_number;
+  } rows[] = {{"dialog", SIGTERM}, {"dialog", SIGHUP}, {"dialog", SIGINT},
+              {"menu", SIGHUP},    {"batch", SIGHUP},  {"batch", SIGINT}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.where) + " " + std::to_string(row.signal_number));
+    TalkingRun run;
+    InstallerSession& gui = run.gui;
+    ASSERT_TRUE(run.Start()) << gui.Stderr();
+    const std::string where = row.where;
+    if (where == "menu") OpenSystemMenu(gui);
+    if (where == "batch") ReachTheBatch(gui);
+    if (::testing::Test::HasFatalFailure()) return;
+    gui.Signal(row.signal_number);
+    const std::string status = std::to_string(128 + row.signal_number);
+    EXPECT_EQ(gui.Finish(), 128 + row.signal_number) << gui.Stderr();
+    std::vector<std::string> transcript = gui.Transcript();
+    ASSERT_GE(transcript.size(), 2u);
+    EXPECT_EQ(transcript.back(), R"({"event":"end","status":)" + status + R"(,"reason":")" +
+                                     (row.signal_number == SIGHUP ? "host_lost" : "interrupted") + R"("})");
+    if (where == "batch")
+      EXPECT_EQ(transcript[transcript.size() - 2],
+                R"({"event":"run","command":"copy_lvrd C:\\Lumivard    Z:\\usr\\lib","status":)" + status + "}");
+  }
 }
 
 }  // namespace

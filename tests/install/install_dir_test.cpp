@@ -44,15 +44,16 @@ class InstallDirTest : public ::testing::Test {
 
 TEST_F(InstallDirTest, MakesOneNewDirectoryWithoutAsking) {
   InstallCause cause = InstallCause::kNone;
-  EXPECT_EQ(MakeInstallDir("C:\\Lumivard", cause), 1);
+  int error = 0;
+  EXPECT_EQ(MakeInstallDir("C:\\Lumivard", cause, error), 1);
   EXPECT_EQ(cause, InstallCause::kNone);
   EXPECT_TRUE(fs::is_directory(C("Lumivard")));
   EXPECT_TRUE(host.Shown().empty());
   // Splitting comes after decoding: 表 ends in 0x5C and is no separator.
-  EXPECT_EQ(MakeInstallDir(Utf8ToCp932("C:\\表示"), cause), 1);
+  EXPECT_EQ(MakeInstallDir(Utf8ToCp932("C:\\表示"), cause, error), 1);
   EXPECT_TRUE(fs::is_directory(C("表示")));
   // `..` never climbs above the drive.
-  EXPECT_EQ(MakeInstallDir("C:\\..\\..\\etc", cause), 1);
+  EXPECT_EQ(MakeInstallDir("C:\\..\\..\\etc", cause, error), 1);
   EXPECT_TRUE(fs::is_directory(C("etc")));
 }
 
@@ -87,7 +88,8 @@ TEST_F(InstallDirTest, CautionsAndTheirAnswers) {
       ScopedHost local_scope(local, res::InstallerResources());
       answer.play(local);
       InstallCause cause = InstallCause::kNone;
-      EXPECT_EQ(MakeInstallDir(row.path, cause), answer.result) << row.path;
+      int error = 0;
+      EXPECT_EQ(MakeInstallDir(row.path, cause, error), answer.result) << row.path;
       EXPECT_EQ(cause, row.text == kExists ? InstallCause::kDirectoryExists : InstallCause::kDirectoryNotMade)
           << row.path;
       ASSERT_EQ(local.Shown().size(), 1u);
@@ -104,7 +106,8 @@ TEST_F(InstallDirTest, ReadOnlyParent) {
   bool writable = access(C("locked").c_str(), W_OK) == 0;  // root writes anyway
   host.ThenOk(131);
   InstallCause cause = InstallCause::kNone;
-  int result = MakeInstallDir("C:\\locked\\app", cause);
+  int error = 0;
+  int result = MakeInstallDir("C:\\locked\\app", cause, error);
   chmod(C("locked").c_str(), 0755);
   if (writable) {
     EXPECT_EQ(result, 1);
@@ -120,8 +123,9 @@ TEST_F(InstallDirTest, ReadOnlyParent) {
   ScriptedHost local;
   ScopedHost local_scope(local, res::InstallerResources());
   local.ThenCancel(131);
-  EXPECT_EQ(MakeInstallDir("C:\\locked\\app", cause), 0);
+  EXPECT_EQ(MakeInstallDir("C:\\locked\\app", cause, error), 0);
   EXPECT_EQ(cause, InstallCause::kDirectoryNotMade);
+  EXPECT_EQ(error, EACCES);
   EXPECT_EQ(local.Shown()[0].text, kCannot);
   EXPECT_TRUE(files.MadeDirectories().empty());
 }

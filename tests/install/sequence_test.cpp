@@ -67,14 +67,14 @@ TEST_F(SequenceTest, LengthIsCheckedBeforeTheDriveIsAskedAbout) {
   EXPECT_TRUE(batch.Commands().empty());
 }
 
-// A name typed with blanks or dots at its end is measured, made and handed
-// to the batch as the file system names it.
-TEST_F(SequenceTest, TrailingBlanksAndDotsAreDroppedBeforeTheLengthCheck) {
+// A name typed with blanks or dots at its end is measured as typed, then
+// made and handed to the batch as the file system names it.
+TEST_F(SequenceTest, TrailingBlanksAndDotsCountInTheLengthAndAreDroppedAfter) {
   Use("Z:\\usr\\lib");
-  std::string longest = "C:\\" + std::string(747, 'a');
-  host.ThenType(105, longest + " . ").ThenOk(132).ThenOk(106);
+  std::string longest = "C:\\" + std::string(745, 'a');  // 750 bytes with " ."
+  host.ThenType(105, longest + " . ").ThenOk(132).ThenType(105, longest + " .").ThenOk(132).ThenOk(106);
   EXPECT_EQ(RunInstallSequence(cause), InstallEnd::kInstalled);
-  EXPECT_EQ(cause, InstallCause::kNone);
+  EXPECT_EQ(cause, InstallCause::kPathTooLong);
   EXPECT_EQ(files.MadeDirectories(), (std::vector<std::string>{longest}));
   EXPECT_EQ(batch.Commands(), (std::vector<std::string>{"copy_lvrd " + longest + "    Z:\\usr\\lib"}));
   EXPECT_EQ(files.FileBytes(longest + "\\zelenv"),
@@ -115,31 +115,21 @@ TEST_F(SequenceTest, ZelenvFailureAbandonsBeforeTheBatch) {
   EXPECT_EQ(cause, InstallCause::kZelenvNotWritten);
   EXPECT_EQ(host.Shown().back().text, "zelenv が作成できませんでした。");
   EXPECT_TRUE(batch.Commands().empty());
-  // Nothing of the run is left to make the next one stop at "directory exists".
-  EXPECT_EQ(files.MadeDirectories(), (std::vector<std::string>{"C:\\Lumivard"}));
-  EXPECT_FALSE(files.HasDirectory("C:\\Lumivard"));
+  // The directory stays; the zelenv that could not be finished does not.
+  EXPECT_TRUE(files.HasDirectory("C:\\Lumivard"));
   EXPECT_TRUE(files.Files().empty());
 }
 
-TEST_F(SequenceTest, StopsBeforeTheBatchTakeBackTheDirectoryOnlyWhenItHoldsNothingElse) {
+// Nothing is undone on failure: a stop before the batch leaves the
+// directory and the zelenv written in it.
+TEST_F(SequenceTest, StopsBeforeTheBatchKeepTheDirectoryAndItsZelenv) {
   Use("C:\\" + std::string(300, 'x'));  // too long: the batch is never started
   host.ThenOk(105).ThenOk(130);
   EXPECT_EQ(RunInstallSequence(cause), InstallEnd::kBatch);
   EXPECT_EQ(cause, InstallCause::kNoSystemDirectory);
-  EXPECT_FALSE(files.HasDirectory("C:\\Lumivard"));
-  EXPECT_TRUE(files.Files().empty());
-
-  // Something else put in it meanwhile stays, and the directory with it.
-  lvrd::testing::ScriptedHost second;
-  lvrd::testing::ScopedHost second_scope(second, res::InstallerResources());
-  second.ThenOk(105).Then(130, [&](lvrd::DialogWindow& w) {
-    files.AddFile("C:\\Lumivard\\theirs", "x");
-    w.PressEnter();
-  });
-  RunInstallSequence(cause);
   EXPECT_TRUE(files.HasDirectory("C:\\Lumivard"));
-  EXPECT_EQ(files.FileBytes("C:\\Lumivard\\theirs"), std::optional<std::string>("x"));
-  EXPECT_FALSE(files.FileBytes("C:\\Lumivard\\zelenv"));
+  EXPECT_TRUE(files.FileBytes("C:\\Lumivard\\zelenv"));
+  EXPECT_TRUE(batch.Commands().empty());
 }
 
 }  // namespace

@@ -282,10 +282,14 @@ TEST_F(CommandInterpreterTest, ObserverGivesWayToTheChild) {
 // Records what a console would be shown.
 class RecordingSink : public CommandWatcher {
  public:
-  explicit RecordingSink(bool watches = true) : watches_(watches) {}
+  explicit RecordingSink(bool watches = true, std::chrono::milliseconds delay = {})
+      : watches_(watches), delay_(delay) {}
   bool WatchesOutput() const override { return watches_; }
   void OutputStarted(std::string_view command) override { started.emplace_back(command); }
-  void Output(std::string_view bytes) override { output.append(bytes); }
+  void Output(std::string_view bytes) override {
+    output.append(bytes);
+    std::this_thread::sleep_for(delay_);
+  }
   void Pump() override { ++pumps; }
   void OutputEnded() override { ++ended; }
   std::vector<std::string> started;
@@ -295,6 +299,7 @@ class RecordingSink : public CommandWatcher {
 
  private:
   bool watches_;
+  std::chrono::milliseconds delay_;  // taken by each piece, as a window drawing it
   ScopedSystemServices watching_{*this};
 };
 
@@ -374,6 +379,26 @@ TEST_F(CommandInterpreterTest, WatchedOutputReachesTheStreamsAndTheSink) {
       EXPECT_EQ(sink_object.pumps + sink_object.ended, 0);
     }
   }
+}
+
+// A watcher slow to take each piece (a console window drawing it) still gets
+// all the child wrote: what is left in the pipes once the child has ended is
+// read out then. Here the child writes its last lines and ends while the
+// watcher is still busy with its first one.
+TEST_F(CommandInterpreterTest, SlowWatcherGetsWhatWasWrittenBeforeTheChildEnded) {
+  WriteScript("many", "echo first\nsleep 0.05\nseq 3000\n");
+  RecordingSink sink(true, std::chrono::milliseconds(300));
+  int status;
+  {
+    CapturedStreams streams(drive_.Directory());
+    status = crt::system("many");
+  }
+  EXPECT_EQ(status, 0);
+  std::string expected = "first\n";
+  for (int i = 1; i <= 3000; ++i) expected += std::to_string(i) + "\n";
+  EXPECT_EQ(sink.output.size(), expected.size());
+  EXPECT_TRUE(sink.output == expected) << sink.output.substr(0, 100);
+  EXPECT_EQ(Output("stdout"), expected);
 }
 
 // A watcher that wants the child gone (its console window was closed) ends

@@ -233,6 +233,23 @@ def bad_pastes(case):
 run("bad pastes: controls, invalid UTF-8, 10,000 and 40,000 characters", bad_pastes)
 
 
+def unknown_keys_type_nothing(case):
+    # Keys the terminal description lacks: an SS3 key and a CSI key, each
+    # read to its final byte, of which nothing reaches the box.
+    t = case.start()
+    case.to_prompt()
+    t.send("C:\\Lu")
+    t.send("\x1bOZ")
+    t.send("\x1b[99~")
+    t.send("x")
+    check(t.wait_for("C:\\Lux"), "typed path not shown")
+    t.quiet(0.2)
+    finish_install(case, "C:\\Lux")
+
+
+run("unknown SS3 and CSI keys type nothing into the edit box", unknown_keys_type_nothing)
+
+
 def invalid_euc_jp_paste(case):
     t = case.start(encoding="euc-jp", LOCPATH=euc_jp_locale(), LC_ALL=None, LANG="ja_JP.EUC-JP")
     case.to_prompt()

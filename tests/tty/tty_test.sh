@@ -168,22 +168,32 @@ if wait_for "$welcome"; then
   else fail "edit text"; fi
 else fail "no welcome dialog"; fi
 
+# The end record of a run a signal ended: a hang-up is the terminal lost.
+end_record() {
+  reason=interrupted
+  [ "$1" = HUP ] && reason=host_lost
+  printf '{"event":"end","status":%s,"reason":"%s"}' "$2" "$reason"
+}
+
 # An ending signal, a hang-up and a crash: each leaves a usable shell, in
-# cooked mode with echo, off the dialog's screen.
-for ending in TERM:143 HUP:129 SEGV:139; do
+# cooked mode with echo, off the dialog's screen; the signals the installer
+# handles end the run as they do during the batch, with the end record.
+for ending in TERM:143 HUP:129 INT:130 SEGV:139; do
   signal=${ending%:*}
   expected=${ending#*:}
   new_case "the terminal is restored after SIG$signal"
   tmux -L "$socket" new-session -d -s main -x 100 -y 30 "cd '$work/case' && exec bash --norc --noprofile"
   keys "stty sane; PS1='READY> '; clear" Enter
   wait_for "READY>" || fail "no shell"
-  keys "env TERM=xterm LVRD_UI=tty LVRD_DRIVE_C='$work/case/c' LC_ALL=ja_JP.UTF-8 sh -c 'echo \$\$ > pid; exec ./lvrd_install'; echo STATUS=\$?" Enter
+  keys "env TERM=xterm LVRD_UI=tty LVRD_DRIVE_C='$work/case/c' LVRD_TRANSCRIPT='$work/case/t.jsonl' LC_ALL=ja_JP.UTF-8 sh -c 'echo \$\$ > pid; exec ./lvrd_install'; echo STATUS=\$?" Enter
   if wait_for "$welcome"; then
     kill -"$signal" "$(cat "$work/case/pid")"
     wait_for "STATUS=$expected" || fail "no status $expected"
     keys "stty -a | tr ' ;' '\n\n' | grep -x -e icanon -e echo | tr '\n' ' '; echo MODES" Enter
+    last=$(tail -n 1 "$work/case/t.jsonl")
     if ! wait_for "icanon echo MODES"; then fail "terminal modes not restored"
     elif screen | grep -qF "$welcome"; then fail "the dialog is still on the screen"
+    elif [ "$signal" != SEGV ] && [ "$last" != "$(end_record "$signal" "$expected")" ]; then fail "end record: $last"
     else pass; fi
   else fail "no welcome dialog"; fi
 done
@@ -208,7 +218,7 @@ for ending in TERM:143 HUP:129 INT:130; do
     status=$(wait_exit)
     last=$(tail -n 1 "$work/case/transcript.jsonl")
     if [ "$status" != "$expected" ]; then fail "exit '$status'"
-    elif [ "$last" != "{\"event\":\"end\",\"status\":$expected,\"reason\":\"interrupted\"}" ]; then fail "end record: $last"
+    elif [ "$last" != "$(end_record "$signal" "$expected")" ]; then fail "end record: $last"
     elif ! grep -q '"event":"run".*"status":7}' "$work/case/transcript.jsonl"; then fail "no run line with the batch's status"
     else pass; fi
   else fail "no welcome dialog"; fi

@@ -84,6 +84,7 @@ DeviceContext no_surface;
 void AnswersHost::RunModal(DialogWindow& window) {
   window.Paint(no_surface);
   while (!window.HasEnded()) {
+    if (int signal_number = signals_.Take()) ThrowRunAborted(SignalEnd(signal_number));
     if (next_ >= answers_.size() || answers_[next_].idd != window.Id()) Mismatch(window);
     const Answer& answer = answers_[next_];
     ++next_;

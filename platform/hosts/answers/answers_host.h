@@ -15,6 +15,7 @@
 
 #include "platform/window/host.h"
 #include "platform/hosts/answers/answer_file.h"
+#include "platform/os/ending_signals.h"
 
 namespace lvrd {
 
@@ -37,6 +38,9 @@ class AnswersHost : public Host {
   std::string path_;
   std::vector<Answer> answers_;
   size_t next_ = 0;
+  // A signal between dialogs ends the run at the next one, with its end
+  // record, rather than killing the process without one.
+  os::EndingSignals signals_;
 };
 
 }  // namespace lvrd

@@ -83,6 +83,14 @@ int ParseNumber(const std::string& line) {
   return value;
 }
 
+// C0 and C1 controls and DEL: no part of a file name, and what a dumb
+// terminal's arrow keys and Backspace leave in a line.
+bool HasControl(const std::string& utf8) {
+  for (char32_t c : text::DecodeUtf8(utf8))
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return true;
+  return false;
+}
+
 // What the user typed, said back short.
 std::string Quoted(const std::string& line) {
   std::u32string text = text::DecodeUtf8(line);
@@ -175,9 +183,11 @@ ConsoleIo::Read ConsoleHost::Ask(const DialogWindow& window, const std::string& 
   if (!io_.InputIsTerminal() && read != ConsoleIo::Read::kInterrupted && read != ConsoleIo::Read::kEnd)
     CountPipedAnswer(window, prompt, std::to_string(static_cast<int>(read)) + line);
   if (read == ConsoleIo::Read::kInterrupted) {
-    int signal_number = io_.TakeSignal();
-    if (signal_number == SIGTERM || signal_number == SIGHUP)
-      ThrowRunAborted(RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", {}, ""});
+    bool typed = false;
+    int signal_number = io_.TakeSignal(typed);
+    // Ctrl+C typed is Esc, the one key a line terminal has for it; SIGINT
+    // sent by a process ends the run as in every host.
+    if (signal_number != 0 && !(signal_number == SIGINT && typed)) ThrowRunAborted(SignalEnd(signal_number));
   }
   if (read == ConsoleIo::Read::kTooLong)
     io_.Write("入力が長すぎます（" + std::to_string(ConsoleIo::kMaxLine) + " バイトまで）。\n");
@@ -208,7 +218,12 @@ void ConsoleHost::AskForText(DialogWindow& window) {
   std::string line;
   switch (Ask(window, "入力してください（Enter で「" + current + "」のまま）: ", line)) {
     case ConsoleIo::Read::kLine:
-      if (!line.empty()) window.TypeText(edit->control->id, text::Utf8ToCp932(line));
+      if (HasControl(line)) {
+        io_.Write("入力に制御文字があります（" + Quoted(line) + " の ? の所）。この行は使いません。\n");
+        AskForText(window);
+      } else if (!line.empty()) {
+        window.TypeText(edit->control->id, text::Utf8ToCp932(line));
+      }
       break;
     case ConsoleIo::Read::kEnd:
       window.PressCloseBox();

@@ -84,8 +84,9 @@ bool ConsoleIo::Decode(std::string_view bytes, std::string& utf8) const {
   bool lossless = true;
   std::string converted =
       from_terminal_ == kNoConverter ? std::string(bytes) : Convert(from_terminal_, bytes, false, &lossless);
-  // Controls typed in never reach the program; bytes that are no character
-  // would reach it as a different text, so the caller refuses the line.
+  // Bytes that are no character would reach the program as a different
+  // text, so the caller refuses the line; controls are kept for the caller
+  // to refuse, never dropped unseen.
   utf8.clear();
   for (size_t i = 0; i < converted.size();) {
     size_t length = text::Utf8SequenceLength(converted, i);
@@ -95,10 +96,8 @@ bool ConsoleIo::Decode(std::string_view bytes, std::string& utf8) const {
       ++i;
       continue;
     }
-    char32_t c = text::DecodeUtf8(std::string_view(converted).substr(i, length))[0];
+    utf8.append(converted, i, length);
     i += length;
-    if (c < 0x20 || c == 0x7F) continue;
-    text::AppendUtf8(c, utf8);
   }
   return lossless;
 }
@@ -139,19 +138,36 @@ bool ConsoleIo::WaitForInput() {
 
 ConsoleIo::Read ConsoleIo::ReadLine(std::string& utf8) {
   std::string line;
-  bool too_long = false;
   for (;;) {
     size_t newline = pending_.find('\n');
     if (newline != std::string::npos) {
-      if (!too_long) line.append(pending_, 0, newline);
+      if (!dropping_) line.append(pending_, 0, newline);
       pending_.erase(0, newline + 1);
+      // The end of a line refused already: the next line is this call's.
+      if (dropping_) {
+        dropping_ = false;
+        continue;
+      }
       break;
     }
-    if (!too_long) line += pending_;
-    pending_.clear();
-    if (line.size() > kMaxLine) {
-      too_long = true;
-      line.clear();
+    // An over-long line is refused at once and what follows of it dropped,
+    // each kMaxLine bytes of it one more refusal: input that never breaks
+    // its line still gives answers that count toward the host's bounds.
+    if (dropping_) {
+      dropped_ += pending_.size();
+      pending_.clear();
+      if (dropped_ > kMaxLine) {
+        dropped_ = 0;
+        return Read::kTooLong;
+      }
+    } else {
+      line += pending_;
+      pending_.clear();
+      if (line.size() > kMaxLine) {
+        dropping_ = true;
+        dropped_ = 0;
+        return Read::kTooLong;
+      }
     }
     if (!WaitForInput()) return Read::kInterrupted;
     char buffer[1024];
@@ -159,12 +175,12 @@ ConsoleIo::Read ConsoleIo::ReadLine(std::string& utf8) {
     if (got < 0 && errno == EINTR) return Read::kInterrupted;
     if (got <= 0) {
       // End of input: a last line without its line break still counts.
-      if (!line.empty() && !too_long) break;
+      if (!line.empty()) break;
       return Read::kEnd;
     }
     pending_.append(buffer, static_cast<size_t>(got));
   }
-  if (too_long || line.size() > kMaxLine) return Read::kTooLong;
+  if (line.size() > kMaxLine) return Read::kTooLong;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return Decode(line, utf8) ? Read::kLine : Read::kNotText;
 }

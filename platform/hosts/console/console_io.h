@@ -30,9 +30,10 @@ class ConsoleIo {
   enum class Read { kLine, kEnd, kInterrupted, kTooLong, kNotText };
   // One line without its line break, as UTF-8. kInterrupted when SIGINT
   // (Ctrl+C), SIGTERM or SIGHUP came first, also one that came before the
-  // wait began; kTooLong when the line was longer than kMaxLine (it is read
-  // to its end and dropped); kNotText when it holds bytes that are no
-  // character of the terminal's set (`utf8` then has a '?' for each).
+  // wait began; kTooLong when the line is longer than kMaxLine (its rest is
+  // dropped, and each further kMaxLine bytes of it is one more kTooLong);
+  // kNotText when it holds bytes that are no character of the terminal's
+  // set (`utf8` then has a '?' for each). Control characters are kept.
   Read ReadLine(std::string& utf8);
   // Whether input comes from a terminal (else a pipe or a file, which
   // nobody sees typed).
@@ -40,7 +41,8 @@ class ConsoleIo {
   // The terminal's character set, as the locale names it.
   const std::string& Codeset() const { return codeset_; }
   // The signal that interrupted the last read, once; 0 when none.
-  int TakeSignal() { return signals_.Take(); }
+  // `typed`: the terminal sent it (Ctrl+C), not a process.
+  int TakeSignal(bool& typed) { return signals_.Take(typed); }
   static constexpr size_t kMaxLine = 4096;
 
   // What Write turns `utf8` into, for tests.
@@ -59,6 +61,8 @@ class ConsoleIo {
   iconv_t to_terminal_ = reinterpret_cast<iconv_t>(-1);
   iconv_t from_terminal_ = reinterpret_cast<iconv_t>(-1);
   std::string pending_;  // read past the last line
+  bool dropping_ = false;  // the rest of a line refused as too long
+  size_t dropped_ = 0;     // of it, since the last refusal
   // Recorded for the whole life of this terminal, let in only while waiting.
   os::EndingSignals signals_;
 };

@@ -18,6 +18,10 @@ namespace lvrd {
 namespace gui {
 namespace {
 
+// A signal ends FLTK's wait, unless it came just before the wait began:
+// then it is noticed within this many seconds.
+constexpr double kSignalLatency = 0.25;
+
 struct GuiWindowData : HostWindowData {
   GuiDialogView* view = nullptr;
   bool centered = false;  // placed in the middle once; the user may move it
@@ -82,14 +86,14 @@ GuiHost::GuiHost(Display* display) : display_(display), dpi_(ScreenDpi(display))
     if (const IconResource* icon = resources->ProgramIcon()) UseProgramIcon(*icon);
   Fl::visible_focus(1);
   Fl::event_dispatch(DispatchEvent);
-  Fl::add_check(CloseMenuWithoutDisplay);
+  Fl::add_check(CloseMenuWhenEnding, this);
   // Without a session bus no reader can ask, and nothing of it runs.
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) accessibility_ = Accessibility::AskIfWanted();
 }
 
 GuiHost::~GuiHost() {
   accessibility_.reset();
-  Fl::remove_check(CloseMenuWithoutDisplay);
+  Fl::remove_check(CloseMenuWhenEnding, this);
   Fl::event_dispatch(nullptr);
 }
 
@@ -99,10 +103,8 @@ void GuiHost::EndRunWithoutDisplay() {
   ThrowRunAborted(RunAborted{2, "host_lost", {}, "the X display went away"});
 }
 
-// FLTK's own loop of an open menu waits for a key or click that can no
-// longer come once the display is gone: it is closed as Esc would.
-void GuiHost::CloseMenuWithoutDisplay(void*) {
-  if (!DisplayLost() || !Fl::grab()) return;
+void GuiHost::CloseMenuWhenEnding(void* host) {
+  if ((!DisplayLost() && !static_cast<GuiHost*>(host)->signals_.Pending()) || !Fl::grab()) return;
   Fl::e_keysym = FL_Escape;
   Fl::handle(FL_KEYBOARD, Fl::grab());
 }
@@ -120,6 +122,7 @@ std::unique_ptr<Host> GuiHost::Create(const char* name, HostStartError& error) {
 
 void GuiHost::RunModal(DialogWindow& window) {
   if (DisplayLost()) EndRunWithoutDisplay();
+  if (int signal_number = signals_.Take()) ThrowRunAborted(SignalEnd(signal_number));
   auto data = std::make_unique<GuiWindowData>();
   data->view = new GuiDialogView(window, FontForTemplate(window.Template(), dpi_));
   GuiDialogView& view = *data->view;
@@ -133,8 +136,8 @@ void GuiHost::RunModal(DialogWindow& window) {
     // As FLTK's wait_for_expose, which would wait for ever without a
     // display; the drawing that follows the expose is done here, not left to
     // the next wait.
-    while (view.shown() && !view.Drawn() && !DisplayLost()) {
-      Fl::wait();
+    while (view.shown() && !view.Drawn() && !DisplayLost() && !signals_.Pending()) {
+      Fl::wait(kSignalLatency);
       Fl::flush();
     }
     TakeKeyboardFocus(display_, view);
@@ -142,8 +145,9 @@ void GuiHost::RunModal(DialogWindow& window) {
   view.ApplyFocus();
   view.Refresh();
   if (accessibility_) accessibility_->Opened(view);
-  while (view.shown() && !window.HasEnded() && !DisplayLost()) Fl::wait();
+  while (view.shown() && !window.HasEnded() && !DisplayLost() && !signals_.Pending()) Fl::wait(kSignalLatency);
   bool lost = !window.HasEnded() && DisplayLost();
+  int signal_number = window.HasEnded() || lost ? 0 : signals_.Take();
 
   if (accessibility_) accessibility_->Closed(view);
   view.Close();
@@ -157,6 +161,7 @@ void GuiHost::RunModal(DialogWindow& window) {
   }
   Fl::flush();
   if (lost) EndRunWithoutDisplay();
+  if (signal_number) ThrowRunAborted(SignalEnd(signal_number));
 }
 
 void GuiHost::WindowChanged(DialogWindow& window) {

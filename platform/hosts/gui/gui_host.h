@@ -11,7 +11,8 @@
 // window manager's properties (gui_desktop.h), a console for a running
 // command (gui_console.h), failed X requests survived and a lost display
 // ending the run with status 2 once any running command has ended
-// (gui_display.h), the dialogs on the accessibility bus when a screen reader
+// (gui_display.h), SIGINT, SIGTERM and SIGHUP at a dialog ending the run as
+// in every host (SignalEnd), the dialogs on the accessibility bus when a screen reader
 // asks (gui_accessibility.h).
 // Does not implement: SC_SIZE and SC_MAXIMIZE (a modal frame has neither),
 // several screens (centres on the first), help beyond handing F1 over.
@@ -21,6 +22,7 @@
 
 #include <memory>
 
+#include "platform/os/ending_signals.h"
 #include "platform/window/host.h"
 #include "platform/hosts/gui/gui_accessibility.h"
 #include "platform/hosts/gui/gui_console.h"
@@ -46,12 +48,17 @@ class GuiHost : public Host {
  private:
   // The display is gone: the run ends (status 2, host_lost).
   [[noreturn]] static void EndRunWithoutDisplay();
-  static void CloseMenuWithoutDisplay(void*);
+  // An open menu's own loop cannot end without its display, nor notice a
+  // signal: the menu is closed as Esc would close it.
+  static void CloseMenuWhenEnding(void* host);
 
   Display* display_;
   double dpi_;
   GuiConsole console_;
   std::unique_ptr<Accessibility> accessibility_;  // null while no reader listens
+  // SIGINT, SIGTERM and SIGHUP at a dialog end the run with its end record,
+  // as in every host; while a command runs, the command's own scope has them.
+  os::EndingSignals signals_;
 };
 
 }  // namespace lvrd::gui

@@ -285,7 +285,7 @@ void TtyHost::TakePendingSignal() {
   if (!signal_number) return;
   Restore();
   // A hang-up is the terminal going away; the others were sent by someone.
-  ThrowRunAborted(RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", {}, ""});
+  ThrowRunAborted(SignalEnd(signal_number));
 }
 
 RECT TtyHost::ClientRect(const DialogWindow& window) const {

@@ -88,23 +88,6 @@ bool FakeFileService::Remove(std::string_view path) {
   return true;
 }
 
-bool FakeFileService::RemoveDirectory(std::string_view path) {
-  auto key = Key(path);
-  if (!key) return false;
-  if (!directories_.count(*key)) {
-    errno = files_.count(*key) ? ENOTDIR : ENOENT;
-    return false;
-  }
-  // Empty: no file or directory has this one as its parent.
-  const std::string prefix = *key + "\\";
-  for (const auto& [file, bytes] : files_)
-    if (file.rfind(prefix, 0) == 0) return errno = ENOTEMPTY, false;
-  for (const std::string& directory : directories_)
-    if (directory.rfind(prefix, 0) == 0) return errno = ENOTEMPTY, false;
-  directories_.erase(*key);
-  return true;
-}
-
 bool FakeFileService::MakeDirectory(std::string_view path) {
   auto key = Key(path);
   if (!key) return false;

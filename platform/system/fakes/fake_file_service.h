@@ -35,7 +35,6 @@ class FakeFileService : public FileService {
   bool MakeDirectory(std::string_view path) override;
   std::unique_ptr<WritableFile> CreateForWriting(std::string_view path, bool exclusive) override;
   bool Remove(std::string_view path) override;
-  bool RemoveDirectory(std::string_view path) override;
 
   // Any spelling of a path finds its entry (`c:/Lumivard\\zelenv` too).
   bool HasDirectory(std::string_view path) const;
