@@ -433,6 +433,10 @@ EOF
 nothing_installed
 grep -q '^     4  would_install' "$work/check.txt" ||
   { cat "$work/check.txt" >&2; fail "--check printed no counts"; }
+# Without pipelining Ansible copies the module into the full home, which
+# fails: that host's end, not the run's.
+playbook "$work/check-copied.txt" 0 --check -l full -e lvrd_pipelining=false -e "lvrd_summary=$work/copied.json"
+expect_summary "$work/copied.json" "$(printf '%s\n' 'host full None not_run None' 'count not_run 1')"
 
 first_summary="$(cat <<'EOF'
 host ja 0 installed None
