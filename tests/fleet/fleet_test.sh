@@ -567,6 +567,7 @@ tar -xzf build/packages/lumivard-1.0-install-media.tar.gz -C stubborn
 printf '%s\n' '#!/bin/sh' "trap '' TERM" 'exec sleep 300' >stubborn/lumivard-1.0-install-media/copy_lvrd
 tar -czf "$work/stubborn.tar.gz" -C stubborn lumivard-1.0-install-media
 rm -rf stubborn
+write_inventory ""
 fresh_hosts
 started=$(date +%s)
 playbook "$work/timeout.txt" 2 -l ja -e lvrd_archive="$work/stubborn.tar.gz" -e lvrd_timeout=3

@@ -420,7 +420,8 @@ class Host:
         note = read_json(self.pending_file) if self.pending_file else None
         if not note:
             return None, False
-        return note, alive(note.get("module_pid")) and note.get("boot") == boot_id()
+        pid = note.get("module_pid")
+        return note, pid != os.getpid() and alive(pid) and note.get("boot") == boot_id()
 
     def recover(self):
         """Hands back what an earlier visit cut off left: its transcript, kept
@@ -429,7 +430,7 @@ class Host:
         note, running = self.earlier_visit()
         if not note or running:
             return None
-        if note.get("boot") == boot_id() and note.get("installer_pid"):
+        if note.get("boot") == boot_id() and note.get("installer_pid") not in (None, os.getsid(0)):
             end_session(int(note["installer_pid"]))
         earlier = {"run": note.get("run"), "started": note.get("started")}
         used = note.get("transcript")
