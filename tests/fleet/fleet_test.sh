@@ -7,10 +7,14 @@
 #   en      LANG=en_US.UTF-8                                   not_japanese
 #   exists  ~/Lumivard made by the admin                      directory_exists
 #   full    home a full tmpfs (drive C mapped as fixed)        disk_space
-#   small   home a 20 MiB tmpfs (drive C mapped as fixed)      disk_space
+#   small   home a 20 MiB tmpfs, a RAM disk                    drive_ramdisk
 #   ro      home mounted read-only                             directory_not_made
 #   left    system directory missing: the batch fails          batch_failed
+#   old     no CP932 converters, an old transcript that says    status 2, the
+#           installed                                          installer's words
 #   closed  a port nobody listens on                           unreachable
+# Then a run of the closed host alone, a batch child that ignores SIGTERM
+# past lvrd_timeout, and a run stopped by Ctrl+C and recovered.
 # The controller forwards LC_ALL=C.UTF-8 to every host, as ssh does with
 # SendEnv: had it reached the installer, no host would count as Japanese.
 # Every ssh, scp and sftp the controller runs is logged, to count round trips.
@@ -33,7 +37,7 @@ flock -w 600 9 || { echo "FAIL: another fleet test holds the lock" >&2; exit 1; 
 
 work=$(mktemp -d /tmp/lvrd-fleet.XXXXXX)
 chmod 711 "$work"
-hosts=(ja rhel en exists full small ro left)
+hosts=(ja rhel en exists full small ro left old)
 all_hosts=("${hosts[@]}" closed)
 declare -A user=() home=() port=() sshd_pid=()
 i=0
@@ -99,7 +103,7 @@ done
 
 read -r -a ports <<<"$(python3 -c '
 import socket
-socks = [socket.socket() for _ in range(9)]
+socks = [socket.socket() for _ in range(10)]
 for s in socks: s.bind(("127.0.0.1", 0))
 print(*(s.getsockname()[1] for s in socks))')"
 
@@ -143,8 +147,9 @@ MaxStartups 50
 Subsystem sftp internal-sftp
 EOF
 done
-# Transcripts of the full host go outside its home.
-install -d -o "${user[full]}" -m 755 "$work/full/state"
+gconv=$(dirname "$(find /usr/lib /usr/lib64 -name CP932.so -print -quit 2>/dev/null)")
+[ "$gconv" != . ] || skip "no CP932 converter to take away from a host"
+mkdir "$work/no-gconv"
 
 # start_host HOST: a fresh machine: the home as a new user has it, its mounts
 # made in a mount namespace of its own, which ends with its sshd.
@@ -160,6 +165,7 @@ start_host() {
              rm /etc/default/locale && cp "$DIR/locale" /etc/locale.conf' ;;
     full) setup="$setup"' && mount -t tmpfs -o size=4m,mode=755 tmpfs "$H"' ;;
     small) setup="$setup"' && mount -t tmpfs -o size=20m,mode=755 tmpfs "$H"' ;;
+    old) setup="$setup"' && mount --bind "$EMPTY" "$GCONV"' ;;
   esac
   setup="$setup"' &&
     install -d -o "$U" -g "$U" -m 755 "$H" && install -d -o "$U" -g "$U" -m 700 "$H/.ssh" &&
@@ -168,10 +174,13 @@ start_host() {
     exists) setup="$setup"' && install -d -o "$U" -g "$U" "$H/Lumivard"' ;;
     full) setup="$setup"' && { dd if=/dev/zero of="$H/filler" bs=64k 2>/dev/null || true; }' ;;
     ro) setup="$setup"' && mount --bind "$H" "$H" && mount -o remount,bind,ro "$H"' ;;
+    old) setup="$setup"' && printf "%s\n" "{\"event\":\"start\",\"version\":\"1.0\",\"host\":\"answers\",\"pid\":1}" \
+           "{\"event\":\"end\",\"status\":0,\"reason\":\"installed\"}" >"$H/lvrd-transcript.jsonl" &&
+           chown "$U:$U" "$H/lvrd-transcript.jsonl"' ;;
   esac
   : >"$dir/sshd.log"
   # timeout ends the sshd even if this script is killed outright.
-  DIR=$dir H=$h U=$u KEY=$work/id_ed25519.pub timeout 900 unshare -m --propagation private \
+  DIR=$dir H=$h U=$u KEY=$work/id_ed25519.pub EMPTY=$work/no-gconv GCONV=$gconv timeout 900 unshare -m --propagation private \
     sh -c "$setup"' && exec /usr/sbin/sshd -D -f "$DIR/sshd_config" -E "$DIR/sshd.log"' &
   sshd_pid[$host]=$!
 }
@@ -216,7 +225,7 @@ unset LANG LANGUAGE LC_ADDRESS LC_COLLATE LC_CTYPE LC_IDENTIFICATION LC_MEASUREM
 export LC_ALL=C.UTF-8
 export ANSIBLE_HOME=$work/ansible-home ANSIBLE_LOCAL_TEMP=$work/ansible-tmp ANSIBLE_NOCOLOR=1
 # One connection per task: no ssh master lingers after the run.
-export ANSIBLE_SSH_ARGS="-o ControlMaster=no" ANSIBLE_PIPELINING=True
+export ANSIBLE_SSH_ARGS="-o ControlMaster=no"
 
 check_locale() {
   local host=$1 file=$2 seen want
@@ -341,8 +350,7 @@ write_inventory() {
     echo "[lumivard]"
     for host in "${all_hosts[@]}"; do
       case $host in
-        full) echo "full lvrd_drives='{\"C\": \"~:fixed\"}' lvrd_dir=$work/full/state" ;;
-        small) echo "small lvrd_drives='{\"C\": \"~:fixed\"}'" ;;
+        full) echo "full lvrd_drives='{\"C\": \"~:fixed\"}'" ;;
         left) echo "left $1" ;;
         *) echo "$host" ;;
       esac
@@ -368,6 +376,7 @@ summary() {
   python3 - "$1" "$controller" <<'EOF'
 import json, os, sys
 data = json.load(open(sys.argv[1], encoding="utf-8"))
+assert data["state"] == "finished" and data["run"] and data["started"] <= data["ended"], data
 for line in data["hosts"]:
     print("host", line["host"], line["status"], line["reason"], line["cause"])
     if line["transcript"]:
@@ -384,13 +393,16 @@ EOF
 expect_summary() {
   local file=$1 want=$2 got
   got=$(summary "$file" | sort) || { cat "$file" >&2; fail "$file is not a sound summary"; }
-  [ "$got" = "$(sort <<<"$want")" ] || { diff <(sort <<<"$want") <(echo "$got") >&2 || true; fail "$file: not the summary expected"; }
+  [ "$got" = "$(sort <<<"$want")" ] || { cat "$file" >&2; diff <(sort <<<"$want") <(echo "$got") >&2 || true; fail "$file: not the summary expected"; }
 }
 
 nothing_installed() {
-  local host
+  local host transcript
   for host in "${hosts[@]}"; do
-    ssh -n "$host" 'test ! -e lvrd-transcript.jsonl && { test ! -e Lumivard || test -z "$(ls -A Lumivard)"; }' ||
+    # The old host keeps the transcript it was given.
+    transcript='test ! -e lvrd-transcript.jsonl'
+    [ "$host" != old ] || transcript='grep -q installed lvrd-transcript.jsonl'
+    ssh -n "$host" "$transcript"' && { test ! -e Lumivard || test -z "$(ls -A Lumivard)"; }' ||
       fail "$host: something was written"
   done
 }
@@ -403,22 +415,28 @@ host rhel None would_install None
 host en None would_stop not_japanese
 host exists None would_stop directory_exists
 host full None would_stop disk_space
-host small None would_stop disk_space
+host small None would_stop drive_ramdisk
 host ro None would_stop directory_not_made
 host left None would_install None
+host old None would_install None
 host closed None unreachable None
 count directory_exists 1
 count directory_not_made 1
-count disk_space 2
+count disk_space 1
+count drive_ramdisk 1
 count not_japanese 1
 count unreachable 1
-count would_install 3
+count would_install 4
 EOF
 )"
 [ ! -e summary.json ] && [ ! -e transcripts ] || fail "--check wrote a summary or transcripts"
 nothing_installed
-grep -q '"msg": \[' "$work/check.txt" && grep -q ' 3  would_install' "$work/check.txt" ||
+grep -q '^     4  would_install' "$work/check.txt" ||
   { cat "$work/check.txt" >&2; fail "--check printed no counts"; }
+# Without pipelining Ansible copies the module into the full home, which
+# fails: that host's end, not the run's.
+playbook "$work/check-copied.txt" 0 --check -l full -e lvrd_pipelining=false -e "lvrd_summary=$work/copied.json"
+expect_summary "$work/copied.json" "$(printf '%s\n' 'host full None not_run None' 'count not_run 1')"
 
 first_summary="$(cat <<'EOF'
 host ja 0 installed None
@@ -426,15 +444,18 @@ host rhel 0 installed None
 host en 65 answers_mismatch not_japanese
 host exists 65 answers_mismatch directory_exists
 host full 65 answers_mismatch disk_space
-host small 65 answers_mismatch disk_space
+host small 65 answers_mismatch drive_ramdisk
 host ro 65 answers_mismatch directory_not_made
 host left 65 answers_mismatch batch_failed
+host old 2 no_end_record None
 host closed None unreachable None
 count batch_failed 1
 count directory_exists 1
 count directory_not_made 1
-count disk_space 2
+count disk_space 1
+count drive_ramdisk 1
 count installed 2
+count no_end_record 1
 count not_japanese 1
 count unreachable 1
 EOF
@@ -444,29 +465,40 @@ started=$(date +%s%N)
 playbook "$work/run1.txt" 2
 playbook_ns=$(( $(date +%s%N) - started ))
 expect_summary summary.json "$first_summary"
+# No host costs more ssh sessions than the loop's; a fresh one two, as the README says.
 for host in "${all_hosts[@]}"; do
-  [ "$(calls "$host")" -le 12 ] || fail "$host: $(calls "$host") ssh round trips on a fresh host"
+  [ "$(calls "$host")" -le "$loop_calls" ] || fail "$host: $(calls "$host") ssh round trips on a fresh host"
 done
+[ "$(calls ja)" = 2 ] || fail "ja: $(calls ja) ssh round trips on a fresh host, not 2"
 [ "$(calls db1)" = 0 ] || fail "db1 of another group was contacted"
 fresh_calls=$(calls ja)
 grep -q 'fatal: \[en\]: FAILED!.*lvrd_install ended with status 65: answers_mismatch, cause not_japanese' "$work/run1.txt" ||
   { cat "$work/run1.txt" >&2; fail "en: no failure naming its cause"; }
 grep -q 'fatal: \[closed\]: FAILED!.*unreachable' "$work/run1.txt" || fail "closed: not reported unreachable"
-grep -q ' 2  disk_space' "$work/run1.txt" || fail "run 1: no table of counts printed"
+grep -q '^     2  installed' "$work/run1.txt" || fail "run 1: no table of counts printed"
+python3 - summary.json <<'EOF' || fail "old: the installer's own words are not in the summary"
+import json, sys
+old = [h for h in json.load(open(sys.argv[1]))["hosts"] if h["host"] == "old"][0]
+assert old["transcript"] is None and "CP932" in old["message"], old
+EOF
 product_runs ja || fail "ja: the product does not run"
 ssh -n rhel test -x Lumivard/lumivard || fail "rhel: no product"
 ssh -n exists 'test -z "$(ls -A Lumivard)"' || fail "exists: the admin's directory was touched"
 ssh -n left 'test -f Lumivard/zelenv && test ! -e Lumivard/lumivard' || fail "left: not the directory a failed batch leaves"
 
 # What Ansible costs once a run, however many hosts it has (its start, the
-# inventory, the summary), measured with a group that has no host: at a
-# thousand hosts it is nothing, at nine it is a third of the run, so the
-# goal is held against what the hosts cost.
+# inventory, the summary), measured with a run of the closed host alone,
+# which ends at once: at a thousand hosts it is nothing, at ten it is a
+# large part of the run, so the goal is held against what the hosts cost.
+# That run also fails every host and leaves the controller out of the limit;
+# its summary is still this run's.
+previous=$(python3 -c "import json; print(json.load(open('summary.json'))['run'])")
 started=$(date +%s%N)
-playbook "$work/start.txt" 0 -e lvrd_group=nobody -e "lvrd_summary=$work/start.json"
+playbook "$work/closed.txt" 2 -l closed
 start_ns=$(( $(date +%s%N) - started ))
-[ "$(python3 -c "import json; print(len(json.load(open('$work/start.json'))['hosts']))")" = 0 ] ||
-  fail "a run of an empty group summarised hosts"
+expect_summary summary.json "$(printf '%s\n' 'host closed None unreachable None' 'count unreachable 1')"
+[ "$(python3 -c "import json; print(json.load(open('summary.json'))['run'])")" != "$previous" ] ||
+  fail "-l closed: the summary is the last run's"
 ratio=$(python3 -c "print(f'{$playbook_ns / $loop_ns:.2f}')")
 host_ratio=$(python3 -c "print(f'{($playbook_ns - $start_ns) / $loop_ns:.2f}')")
 cpu() { tail -n1 "$1" | awk -v n=${#all_hosts[@]} '{ printf "%.2f s", ($2 + $3) / n }'; }
@@ -489,8 +521,7 @@ playbook "$work/run2.txt" 2
 second=${first_summary//0 installed/None present}
 second=${second/count installed 2/count present 2}
 second=${second/host left 65 answers_mismatch batch_failed/host left 65 answers_mismatch directory_exists}
-second=${second/count batch_failed 1/}
-second=${second/count directory_exists 1/count directory_exists 2}
+second=${second/count batch_failed 1/count left_directory 1}
 expect_summary summary.json "$(grep . <<<"$second")"
 grep -q 'changed=0' <(grep '^ja ' "$work/run2.txt") || fail "ja, second run: changed"
 cmp -s transcripts/ja.jsonl "$work/ja-first.jsonl" || fail "ja, second run: its transcript changed"
@@ -499,7 +530,7 @@ cmp -s transcripts/ja.jsonl "$work/ja-first.jsonl" || fail "ja, second run: its 
 # The retry: the directory the failed batch left goes, the admin's stays;
 # only the hosts of this run are in the summary and the counts.
 write_inventory ""
-sed -i -e '/^\(ja\|rhel\|full\|small\|ro\|closed\)$/d' -e '/^\(full\|small\) /d' hosts.ini
+sed -i -e '/^\(ja\|rhel\|full\|small\|ro\|old\|closed\)$/d' -e '/^full /d' hosts.ini
 playbook "$work/run3.txt" 2 -e lvrd_remove_left=true
 expect_summary summary.json "$(cat <<'EOF'
 host en 65 answers_mismatch not_japanese
@@ -515,4 +546,70 @@ python3 -c "import json,sys; sys.exit(0 if [h for h in json.load(open('summary.j
   fail "left: the summary does not say the left directory was removed"
 ssh -n left test -x Lumivard/lumivard || fail "left: no product after the retry"
 ssh -n exists 'test -d Lumivard && test -z "$(ls -A Lumivard)"' || fail "exists: the admin's directory was touched"
+
 echo "playbook: ok"
+
+# nothing_left HOST: no process, media or Ansible's files of a visit remain.
+nothing_left() {
+  local u=${user[$1]}
+  for _ in $(seq 100); do pgrep -u "$u" >/dev/null || break; sleep 0.2; done
+  ! pgrep -u "$u" >/dev/null || fail "$1: still runs: $(pgrep -a -u "$u" | tr '\n' ' ')"
+  [ -z "$(find /tmp -maxdepth 1 -name 'lvrd-media-*' -user "$u")" ] || fail "$1: media left in /tmp"
+  ssh -n "$1" 'test ! -e .ansible/tmp || test -z "$(ls -A .ansible/tmp)"' || fail "$1: ~/.ansible/tmp left"
+  ssh -n "$1" 'test -z "$(ls -A | grep -v -x -e .ssh -e .ansible -e Lumivard -e "lvrd-.*")"' ||
+    fail "$1: files left in the home: $(ssh -n "$1" ls -A)"
+}
+
+# A batch child that ignores SIGTERM: lvrd_timeout ends it all the same.
+rm -rf stubborn
+mkdir stubborn
+tar -xzf build/packages/lumivard-1.0-install-media.tar.gz -C stubborn
+printf '%s\n' '#!/bin/sh' "trap '' TERM" 'exec sleep 300' >stubborn/lumivard-1.0-install-media/copy_lvrd
+tar -czf "$work/stubborn.tar.gz" -C stubborn lumivard-1.0-install-media
+rm -rf stubborn
+write_inventory ""
+fresh_hosts
+started=$(date +%s)
+playbook "$work/timeout.txt" 2 -l ja -e lvrd_archive="$work/stubborn.tar.gz" -e lvrd_timeout=3
+[ $(($(date +%s) - started)) -lt 60 ] || fail "lvrd_timeout=3 took $(($(date +%s) - started)) s"
+expect_summary summary.json "$(printf '%s\n' 'host ja 143 interrupted None' 'count interrupted 1')"
+nothing_left ja
+echo "lvrd_timeout: ok ($(($(date +%s) - started)) s)"
+
+# Ctrl+C to the controller while a host's batch runs: the summary says the run
+# was stopped, the host ends its run and keeps nothing but the transcript, and
+# the next run hands that transcript back and can clean the directory.
+# Its own process group, with SIGINT as at a prompt (a background job of a
+# script has it ignored).
+python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.setsid()
+os.execvp("bash", ["bash", "-c", sys.argv[1]])' "$playbook_block -l rhel -e lvrd_archive=$work/stubborn.tar.gz" \
+  >"$work/stop.txt" 2>&1 &
+stopped_pid=$!
+for _ in $(seq 300); do pgrep -u "${user[rhel]}" -x sleep >/dev/null && break; sleep 0.2; done
+pgrep -u "${user[rhel]}" -x sleep >/dev/null || { cat "$work/stop.txt" >&2; fail "rhel: the batch did not start"; }
+kill -INT -- "-$stopped_pid"
+status=0
+wait "$stopped_pid" || status=$?
+[ "$status" -ne 0 ] || fail "the stopped run exited 0"
+python3 - summary.json <<'EOF' || { cat summary.json >&2; fail "the stopped run's summary does not say so"; }
+import json, sys
+data = json.load(open(sys.argv[1]))
+assert data["state"] == "interrupted" and data["ended"] and data["unfinished"] == ["rhel"] and not data["hosts"], data
+EOF
+stopped_run=$(python3 -c "import json; print(json.load(open('summary.json'))['run'])")
+nothing_left rhel
+playbook "$work/recover.txt" 0 -l rhel -e lvrd_remove_left=true
+expect_summary summary.json "$(printf '%s\n' 'host rhel 0 installed None' 'count installed 1')"
+python3 - summary.json "$stopped_run" "${home[rhel]}/Lumivard" <<'EOF' ||
+import json, sys
+rhel = json.load(open(sys.argv[1]))["hosts"][0]
+earlier = rhel["earlier"]
+assert earlier["run"] == sys.argv[2] and earlier["reason"] == "interrupted", rhel
+assert rhel["removed"] == sys.argv[3], rhel
+records = [json.loads(line) for line in open(earlier["transcript"])]
+assert any(r["event"] == "run" for r in records) and records[-1]["reason"] == "interrupted", records
+EOF
+  { cat summary.json >&2; fail "rhel: the stopped run was not recovered"; }
+ssh -n rhel "test -f lvrd-transcript.$stopped_run.jsonl" || fail "rhel: the stopped run's transcript is gone from the host"
+nothing_left rhel
+echo "stopped run: ok"

@@ -5,8 +5,10 @@ transcripts, as the installer reads them."""
 import importlib.util
 import json
 import os
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 source = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
@@ -88,6 +90,80 @@ class LeftDirectory(unittest.TestCase):
         for lines, want in cases:
             with self.subTest(lines=lines):
                 self.assertEqual(module.made_directory(lines), want)
+
+
+class Stopping(unittest.TestCase):
+    """The installer's session ends whole: a batch child that ignores SIGTERM
+    is killed, the installer still gets its SIGTERM first."""
+
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.addCleanup(self.directory.cleanup)
+        self.said = os.path.join(self.directory.name, "said")
+        module.GRACE_SECONDS = 0.5
+
+    def installer(self):
+        # Stands for the installer: passes SIGTERM on as it does, says it got
+        # it, and waits for a batch child that ignores it.
+        script = ("trap 'kill -TERM $batch; echo term >>\"$SAID\"' TERM; "
+                  "sh -c \"trap '' TERM; exec sleep 60\" & batch=$!; echo $batch >\"$SAID.batch\"; "
+                  "while kill -0 $batch 2>/dev/null; do wait $batch; done; echo ended >>\"$SAID\"")
+        child = subprocess.Popen(["sh", "-c", script], env=dict(os.environ, SAID=self.said),
+                                 start_new_session=True, stdout=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists(self.said + ".batch"):
+                break
+            time.sleep(0.05)
+        return child
+
+    def assert_session_ended(self, child):
+        self.assertEqual(module.session_members(child.pid), [])
+        with open(self.said, encoding="ascii") as stream:
+            self.assertEqual(stream.read().split(), ["term", "ended"])
+
+    def test_the_time_running_out(self):
+        child = self.installer()
+        started = time.monotonic()
+        self.assertEqual(module.watch(child, 0.3), "timeout")
+        self.assertLess(time.monotonic() - started, 5)
+        self.assert_session_ended(child)
+
+    def test_the_controller_going_away(self):
+        child = self.installer()
+        # This process's standard output stands for the ssh channel; its
+        # reader goes as sshd's does when the controller is gone.
+        reader, writer = os.pipe()
+        saved = os.dup(1)
+        os.dup2(writer, 1)
+        os.close(writer)
+        os.close(reader)
+        try:
+            stopped = module.watch(child, 60)
+        finally:
+            os.dup2(saved, 1)
+            os.close(saved)
+        self.assertEqual(stopped, "hangup")
+        self.assert_session_ended(child)
+
+
+class Leftovers(unittest.TestCase):
+    def test_media_of_a_visit_killed_outright_goes_and_a_live_visits_stays(self):
+        with tempfile.TemporaryDirectory() as top:
+            saved, tempfile.tempdir = tempfile.tempdir, top
+            try:
+                live = module.make_work()
+                pid = os.fork()
+                if pid == 0:
+                    # A visit killed outright: its lock goes with it.
+                    module.make_work()
+                    os._exit(0)
+                os.waitpid(pid, 0)
+                os.mkdir(os.path.join(top, "lvrd-media-unlocked"))
+                self.assertEqual(len(os.listdir(top)), 3)
+                module.sweep_work()
+                self.assertEqual(sorted(os.listdir(top)), sorted([os.path.basename(live), "lvrd-media-unlocked"]))
+            finally:
+                tempfile.tempdir = saved
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ import os
 import shlex
 import tempfile
 
-from ansible.errors import AnsibleActionFail, AnsibleConnectionFailure
+from ansible.errors import AnsibleActionFail, AnsibleConnectionFailure, AnsibleError
 from ansible.plugins.action import ActionBase
 
 # The module's reading of the answer file and the drive map, shared.
@@ -20,7 +20,7 @@ host_side = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(host_side)
 HOME = "\0home"
 
-HOST_ARGS = ("dir", "drives", "system_dir", "locale_files", "remove_left", "timeout")
+HOST_ARGS = ("dir", "drives", "system_dir", "locale_files", "remove_left", "timeout", "run")
 
 FIELDS_OF_END = ("line", "expected", "shown", "caption", "text")
 
@@ -45,12 +45,17 @@ def outcome(name, visit, check):
             line["removed"] = visit["removed"]
         if visit.get("timed_out"):
             line["message"] = "the installer ran out of time and was stopped"
+        elif visit.get("stopped"):
+            line["message"] = "the visit was stopped, and the installer with it"
         elif line["status"] != 0:
             line["message"] = last_line(visit.get("stderr"))
+        if line["cause"] == "directory_exists" and visit.get("left"):
+            line["left"] = visit["left"]
         line["transcript_text"] = visit.get("transcript_text")
         return line
     if visit.get("failed") or visit.get("skipped"):
-        return dict(line, reason="not_run", message=visit.get("msg") or "the installer was not run")
+        return dict(line, reason="not_run", cause=visit.get("not_run_cause"),
+                    message=visit.get("msg") or "the installer was not run")
     outlook = visit.get("outlook")
     if outlook == "present":
         return dict(line, reason="present", message="%s is there already; not run" % visit.get("product"))
@@ -108,19 +113,34 @@ class ActionModule(ActionBase):
             visit = self.visit(task_vars)
         except AnsibleConnectionFailure as error:
             visit = {"unreachable": True, "msg": str(error)}
-        except AnsibleActionFail as error:
+        except AnsibleError as error:
+            # A transfer that fails (a full home) is this host's end, not the run's.
             visit = {"failed": True, "msg": str(error)}
         line = outcome(task_vars["inventory_hostname"], visit, check)
         text = line.pop("transcript_text", None)
-        if text is not None:
-            try:
+        earlier = visit.get("earlier")
+        try:
+            if text is not None:
                 line["transcript"] = keep_transcript(self._task.args["transcripts"], line["host"], text)
-            except OSError as error:
-                line["message"] = "the transcript could not be kept: %s" % error
+            if earlier:
+                line["earlier"] = self.keep_earlier(line["host"], earlier)
+        except OSError as error:
+            line["message"] = "the transcript could not be kept: %s" % error
         result.update(changed=bool(visit.get("changed")), lvrd_line=line)
         if not check and not succeeded(line):
             result.update(failed=True, msg=said(line))
         return result
+
+    def keep_earlier(self, host, earlier):
+        """What a visit cut off left on the host, handed back on this one."""
+        end = earlier.get("end") or {}
+        kept = {"run": earlier.get("run"), "reason": end.get("reason") or "no_end_record",
+                "cause": end.get("cause"), "transcript": None, "left": earlier.get("left")}
+        if earlier.get("transcript_text") is not None:
+            kept["transcript"] = keep_transcript(
+                self._task.args["transcripts"], "%s.%s" % (host, host_side.safe_name(earlier.get("run") or "earlier")),
+                earlier["transcript_text"])
+        return kept
 
     def visit(self, task_vars):
         args = self._task.args

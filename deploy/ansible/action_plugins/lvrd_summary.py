@@ -1,22 +1,46 @@
-# Runs on the controller, in Ansible's own process, once a run is over: one
-# line a host of this run (installer exit status, reason, cause, where its
-# transcript is, or Ansible's word for a host the installer never ran on) and
-# the counts by cause. Hosts not in this run are not looked at.
+# Runs on the controller, in Ansible's own process, before any host is
+# visited: names the run, and puts in place of the last run's summary one
+# that says this run has started. The callback plugin of the same name fills
+# it in as the hosts end and says at the end whether the run finished or was
+# stopped, so a summary is always this run's.
 
 import json
 import os
+import secrets
 import tempfile
+import time
 
 from ansible.plugins.action import ActionBase
 
 
 def write_atomically(path, text):
     directory = os.path.dirname(path) or "."
+    os.makedirs(directory, exist_ok=True)
     fd, temporary = tempfile.mkstemp(dir=directory, prefix=".lvrd-")
     with os.fdopen(fd, "w", encoding="utf-8") as stream:
         stream.write(text)
     os.chmod(temporary, 0o644)
     os.replace(temporary, path)
+
+
+def stamp(seconds):
+    return time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(seconds))
+
+
+def summary_text(run, lines, state, unfinished=(), ended=None):
+    """The summary file: the run, its state, one line a host and the counts."""
+    counts = {}
+    for line in lines:
+        # A directory an earlier run of ours left is told apart from the admins' own.
+        left = line.get("cause") == "directory_exists" and line.get("left")
+        key = "left_directory" if left else line.get("cause") or line.get("reason")
+        counts[key] = counts.get(key, 0) + 1
+    hosts = sorted(lines, key=lambda line: line["host"])
+    data = {"run": run["run"], "started": stamp(run["started"]), "ended": stamp(ended) if ended else None,
+            "state": state, "check": run["check"], "hosts": hosts, "counts": counts}
+    if unfinished:
+        data["unfinished"] = sorted(unfinished)
+    return json.dumps(data, ensure_ascii=False, indent=1) + "\n", counts
 
 
 class ActionModule(ActionBase):
@@ -25,30 +49,12 @@ class ActionModule(ActionBase):
 
     def run(self, tmp=None, task_vars=None):
         result = super().run(tmp, task_vars)
-        args = self._task.args
-        hostvars = task_vars["hostvars"]
-        # Only this run's hosts carry the install task's result.
-        lines = []
-        for name in task_vars["groups"]["all"]:
-            visit = hostvars[name].get("lvrd_visit")
-            if visit is not None:
-                lines.append(dict(visit.get("lvrd_line") or {"host": name, "status": None, "reason": "not_run",
-                                                              "cause": None, "transcript": None,
-                                                              "message": visit.get("msg")}))
-        summary = args["summary"]
+        started = time.time()
+        run = {"run": time.strftime("%Y%m%dT%H%M%SZ", time.gmtime(started)) + "-" + secrets.token_hex(3),
+               "started": started, "check": bool(self._task.args.get("check")),
+               "summary": os.path.abspath(self._task.args["summary"])}
         try:
-            os.makedirs(os.path.dirname(summary) or ".", exist_ok=True)
-            counts = {}
-            for line in lines:
-                key = line["cause"] or line["reason"]
-                counts[key] = counts.get(key, 0) + 1
-            write_atomically(summary, json.dumps(
-                {"check": bool(args.get("check")), "hosts": lines, "counts": counts},
-                ensure_ascii=False, indent=1) + "\n")
+            write_atomically(run["summary"], summary_text(run, [], "running")[0])
         except OSError as error:
             return dict(result, failed=True, msg="cannot write the summary: %s" % error)
-        table = ["%6s  %s" % ("hosts", "cause (or reason)")]
-        table += ["%6d  %s" % (count, key)
-                  for key, count in sorted(counts.items(), key=lambda item: (-item[1], item[0]))]
-        table.append("summary: %s" % summary)
-        return dict(result, changed=False, counts=counts, table=table)
+        return dict(result, changed=False, lvrd_run=run, **run)
