@@ -44,6 +44,9 @@ const HostEntry* FindHost(const RunOptions& options, const std::string& name) {
 struct ChosenHost {
   std::unique_ptr<Host> host;
   std::string name;
+  // Why the window, tried first, was passed over for this host: said once
+  // the choice is made.
+  std::string fell_back;
 };
 
 // Returns no host after saying why in `error`.
@@ -55,19 +58,29 @@ ChosenHost ChooseHost(const RunOptions& options, HostStartError& error) {
       error = {"LVRD_UI=" + wanted + ": unknown host (use gui, tty, console or answers)", 2};
       return {};
     }
-    return {entry->create(error), entry->name};
+    return {entry->create(error), entry->name, {}};
   }
   if (!EnvironmentVariable("LVRD_ANSWERS").empty()) {
-    if (const HostEntry* entry = FindHost(options, "answers")) return {entry->create(error), entry->name};
+    if (const HostEntry* entry = FindHost(options, "answers")) return {entry->create(error), entry->name, {}};
   }
+  // No display is no news; a window that cannot open on one is.
+  std::string window_broken;
   if (const HostEntry* entry = FindHost(options, "gui")) {
     HostStartError probe;
-    if (auto host = entry->create(probe)) return {std::move(host), entry->name};
+    if (auto host = entry->create(probe)) return {std::move(host), entry->name, {}};
+    if (probe.broken) {
+      window_broken = probe.message;
+      const std::string asked = "LVRD_UI=gui: ";
+      if (window_broken.rfind(asked, 0) == 0) window_broken.erase(0, asked.size());
+    }
   }
+  auto fell_back = [&](const char* to) {
+    return window_broken.empty() ? std::string() : "no window: " + window_broken + "; using the " + to + " instead";
+  };
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     const HostEntry* tty = FindHost(options, "tty");
     if (tty) {
-      if (auto host = tty->create(error)) return {std::move(host), tty->name};
+      if (auto host = tty->create(error)) return {std::move(host), tty->name, fell_back("terminal (tty)")};
     }
   }
   // A terminal the full screen cannot drive (TERM unset, dumb or unknown),
@@ -75,11 +88,13 @@ ChosenHost ChooseHost(const RunOptions& options, HostStartError& error) {
   // (`lvrd_install | tee log`), still takes plain lines.
   if (isatty(STDIN_FILENO)) {
     if (const HostEntry* console = FindHost(options, "console")) {
-      if (auto host = console->create(error)) return {std::move(host), console->name};
+      if (auto host = console->create(error)) return {std::move(host), console->name, fell_back("console")};
     }
     return {};
   }
-  error = {"no way to show dialogs: no X display, standard input is not a terminal and there is no answer file "
+  error = {"no way to show dialogs: " +
+               (window_broken.empty() ? std::string("no X display") : "no window (" + window_broken + ")") +
+               ", standard input is not a terminal and there is no answer file "
                "(set LVRD_ANSWERS, or LVRD_UI=console to answer on standard input)",
            2};
   return {};
@@ -314,6 +329,7 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
   // The answer file is read whole while choosing the host.
   HostStartError error;
   ChosenHost chosen = ChooseHost(options, error);
+  if (!chosen.fell_back.empty()) say(chosen.fell_back);
   if (!chosen.host && error.reason.empty()) {
     files.Discard();
     say(error.message);

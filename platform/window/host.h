@@ -112,6 +112,9 @@ struct HostStartError {
   // then goes to the transcript; empty for no host at all.
   std::string reason;
   RecordFields fields;
+  // Set when the host is there but broken (a library of its own missing):
+  // said even where the host was only tried, since the user expected it.
+  bool broken = false;
 };
 
 // SDL-style: create() returns null (and says why) when the host cannot run.

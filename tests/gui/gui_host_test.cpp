@@ -453,6 +453,72 @@ TEST(GuiHostStart, WithoutDisplay) {
   }
 }
 
+// The program and its module copied to `directory`, the module asking for
+// `needed` in place of libXrender (as long a name): a system without that
+// library, as a minimal desktop install may be.
+void CopyMediaProgram(const std::string& directory, const std::string& needed = "libXrender.so.1") {
+  std::filesystem::path built(LVRD_INSTALL_BINARY);
+  std::filesystem::copy_file(built, directory + "/lvrd_install");
+  std::ifstream in(built.parent_path() / "lvrd_install_gui.so", std::ios::binary);
+  std::string module((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = module.find(std::string("libXrender.so.1") + '\0');
+  ASSERT_NE(at, std::string::npos) << "the module does not ask for libXrender";
+  ASSERT_EQ(needed.size(), std::string("libXrender.so.1").size());
+  module.replace(at, needed.size(), needed);
+  std::ofstream(directory + "/lvrd_install_gui.so", std::ios::binary) << module;
+}
+
+// A display that opens and a library the module needs missing: the message
+// names the library, whether the window was asked for or only tried, and a
+// run that goes on in another host says it fell back.
+TEST_F(GuiHostTest, MissingLibraryIsNamedNotTheDisplay) {
+  struct Row {
+    std::map<std::string, std::string> env;
+    bool terminal;  // answered on a pseudo-terminal, as from a terminal window
+    int status;
+    const char* says;
+  } rows[] = {
+      {{{"LVRD_UI", "gui"}}, false, 2, "LVRD_UI=gui: the gui host cannot be loaded ("},
+      {{{"LVRD_UI", ""}}, false, 2, "no way to show dialogs: no window (the gui host cannot be loaded ("},
+      {{{"LVRD_UI", ""}, {"TERM", "dumb"}}, true, 1,
+       "no window: the gui host cannot be loaded (libXrendeX.so.1: cannot open shared object file: No such file or "
+       "directory); using the console instead"},
+  };
+  for (const Row& row : rows) {
+    InstallerSession session;
+    CopyMediaProgram(session.Root(), "libXrendeX.so.1");
+    if (row.terminal) {
+      // The console host on a terminal of `script`, closed at once (Ctrl+D).
+      session.Write("run.sh", "#!/bin/sh\nprintf '\\004' | script -qec ./lvrd_install /dev/null >&2\n", true);
+      session.UseProgram(session.Root() + "/run.sh");
+    } else {
+      session.UseProgram(session.Root() + "/lvrd_install");
+    }
+    session.Start(Display(), row.env);
+    EXPECT_EQ(session.Finish(), row.status) << session.Stderr();
+    std::string error = session.Stderr();
+    EXPECT_NE(error.find(row.says), std::string::npos) << error;
+    EXPECT_NE(error.find("libXrendeX.so.1: cannot open shared object file"), std::string::npos) << error;
+    EXPECT_EQ(error.find("no X display"), std::string::npos) << error;
+  }
+}
+
+// Started by the dynamic loader, as from a medium with no execute bits: the
+// module beside the program is found, not one beside the loader.
+TEST_F(GuiHostTest, StartedByTheDynamicLoaderFindsItsModule) {
+  InstallerSession session;
+  CopyMediaProgram(session.Root());
+  session.Write("by_loader.sh", "#!/bin/sh\nexec /lib64/ld-linux-x86-64.so.2 " + session.Root() + "/lvrd_install\n", true);
+  session.UseProgram(session.Root() + "/by_loader.sh");
+  session.Start(Display());
+  std::string window = session.WaitForDialog(102);
+  ASSERT_FALSE(window.empty()) << session.Stderr();
+  session.Keys({"Escape"});
+  ASSERT_FALSE(session.WaitForDialog(130).empty()) << session.Stderr();
+  session.Keys({"Return"});
+  EXPECT_EQ(session.Finish(), 1) << session.Stderr();
+}
+
 // The installer copied away from its gui module: asked for the gui, it says
 // why it cannot; otherwise it goes on without it.
 TEST(GuiHostStart, WithoutItsModule) {
