@@ -35,11 +35,15 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # python3-gi and gir1.2-gtk-3.0 look its icon up as GTK does, in Adwaita and
 # in Tango (Xfce's); gvfs-daemons shows the mounted medium as a desktop does.
 # xorriso writes the disc image; zenity is the window in which the
-# launcher says why it starts nothing.
+# launcher says why it starts nothing. user-mode-linux, kmod, dosfstools and
+# mtools: a FAT stick and ISO discs mounted as desktops mount them, in a
+# kernel of the test's own. fonts-noto-cjk: the window drawn in another
+# system's Japanese face.
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
   openssh-server ansible ansible-lint python3-pyte strace locales dialog whiptail openbox fcitx5 fcitx5-anthy
   python3-pyatspi at-spi2-core dbus espeak-ng debootstrap desktop-file-utils libglib2.0-bin dex
-  python3-gi gir1.2-gtk-3.0 tango-icon-theme gvfs-daemons xorriso zenity)
+  python3-gi gir1.2-gtk-3.0 tango-icon-theme gvfs-daemons xorriso zenity
+  user-mode-linux kmod dosfstools mtools fonts-noto-cjk)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")

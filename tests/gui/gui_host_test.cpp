@@ -503,6 +503,60 @@ TEST_F(GuiHostTest, MissingLibraryIsNamedNotTheDisplay) {
   }
 }
 
+// A fontconfig that knows `directories` only (and the system's rules), its
+// cache in `root`.
+std::string FontsOnly(const std::string& root, const std::vector<std::string>& directories) {
+  std::string config = root + "/fonts.conf";
+  std::ofstream out(config);
+  out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n";
+  for (const std::string& directory : directories) out << "  <dir>" << directory << "</dir>\n";
+  out << "  <cachedir>" << root << "/fontcache</cachedir>\n"
+      << "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
+  return config;
+}
+
+// A desktop of another language with Noto Sans CJK as its only Japanese
+// face (as RHEL and Ubuntu have): the welcome and the caution that asks
+// whether the system is Japanese are drawn in glyphs, not boxes.
+TEST_F(GuiHostTest, JapaneseDrawnInAnEnglishSessionWithNotoOnly) {
+  const std::string noto = "/usr/share/fonts/opentype/noto";
+  if (!std::filesystem::exists(noto + "/NotoSansCJK-Regular.ttc"))
+    GTEST_SKIP() << "Noto Sans CJK is not installed (apt-get install fonts-noto-cjk)";
+  InstallerSession session;
+  std::string config = FontsOnly(session.Root(), {"/usr/share/fonts/truetype/dejavu", noto});
+  session.Start(Display(), {{"LC_ALL", "C.UTF-8"}, {"FONTCONFIG_FILE", config}});
+  std::string welcome = session.WaitForDialog(102);
+  ASSERT_FALSE(welcome.empty()) << session.Stderr();
+  ExpectDialogDrawn(session, welcome, 102, "", "noto_only_welcome");
+  session.Keys({"Return"});
+  std::string caution = session.WaitForDialog(131);
+  ASSERT_FALSE(caution.empty()) << session.Stderr();
+  ExpectDialogDrawn(session, caution, 131, "", "noto_only_caution");
+  session.Keys({"Escape"});
+  session.Finish();
+}
+
+// No face that draws Japanese: said plainly, the window passed over for a
+// host that can show the texts.
+TEST_F(GuiHostTest, NoJapaneseFontIsSaid) {
+  struct Row {
+    std::map<std::string, std::string> env;
+    const char* says;
+  } rows[] = {
+      {{{"LVRD_UI", "gui"}}, "LVRD_UI=gui: no font on this system draws Japanese"},
+      {{{"LVRD_UI", ""}}, "no way to show dialogs: no window (no font on this system draws Japanese"},
+  };
+  for (const Row& row : rows) {
+    InstallerSession session;
+    std::map<std::string, std::string> env = row.env;
+    env["LC_ALL"] = "C.UTF-8";
+    env["FONTCONFIG_FILE"] = FontsOnly(session.Root(), {"/usr/share/fonts/truetype/dejavu"});
+    session.Start(Display(), env);
+    EXPECT_EQ(session.Finish(), 2) << session.Stderr();
+    EXPECT_NE(session.Stderr().find(row.says), std::string::npos) << session.Stderr();
+  }
+}
+
 // Started by the dynamic loader, as from a medium with no execute bits: the
 // module beside the program is found, not one beside the loader.
 TEST_F(GuiHostTest, StartedByTheDynamicLoaderFindsItsModule) {
