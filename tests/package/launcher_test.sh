@@ -268,6 +268,18 @@ if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
     launch "$way" "$disc/lvrd_install.desktop" "$work/nowhere" "mounted beside older media"
   done
 fi
+# A desktop without a library the window needs (the module asks for one of
+# libXrender's name that no system has): the double-click says why in a
+# window, not only on standard error.
+cp -r "$work/plain/media" "$work/broken"
+/usr/bin/python3 - "$work/broken/lvrd_install_gui.so" <<'PATCH'
+import sys
+module = open(sys.argv[1], "rb").read()
+assert b"libXrender.so.1\0" in module
+open(sys.argv[1], "wb").write(module.replace(b"libXrender.so.1\0", b"libXrendeX.so.1\0", 1))
+PATCH
+told "file manager" "$work/broken/lvrd_install.desktop" "$work" "without libXrender"
+
 if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
   # A medium mounted noexec, where even the dynamic loader cannot map the
   # program: autorun.sh says so in a window.
