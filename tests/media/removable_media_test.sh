@@ -30,6 +30,10 @@ archive=$work/out/lumivard-1.0-install-media.tar.gz
 sh "$source/media/disc_image.sh" "$archive" 2>/dev/null || fail "disc_image.sh"
 tar -xzf "$archive" -C "$work"
 media=$work/lumivard-1.0-install-media
+# AddressSanitizer's shadow memory has no room in a user-mode Linux's
+# address space; the plain build's run covers the media.
+grep -qa __asan_init "$media/lvrd_install" &&
+  skip "a sanitizer build's programs cannot run in a user-mode Linux"
 
 mkfs.vfat -C "$work/fat.img" 16384 -n LUMIVARD >/dev/null
 mcopy -s -i "$work/fat.img" "$media"/* "$media/.xdg-volume-info" ::/
