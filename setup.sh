@@ -33,22 +33,28 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # whiptail: the peers the terminal benchmark measures the first paint against.
 # espeak-ng: the console test hears that every key it names is spoken.
 # mandoc: the manual page is linted as packagers lint it.
-# debootstrap: the media is built in a Debian 11 root and tried in Debian 11
-# and 12 roots. desktop-file-utils, gio (libglib2.0-bin) and dex: the
+# debootstrap: the media is built in a Debian 11 root and tried in Debian 11,
+# 12 and 13 roots. desktop-file-utils, gio (libglib2.0-bin) and dex: the
 # media's launcher is checked and started as desktops start it;
 # python3-gi and gir1.2-gtk-3.0 look its icon up as GTK does, in Adwaita and
 # in Tango (Xfce's); gvfs-daemons shows the mounted medium as a desktop does.
 # orca, speech-dispatcher and its espeak-ng module: the window is heard
-# through the screen reader a blind user runs; zenity's GTK dialogs beside it.
+# through the screen reader a blind user runs; zenity's GTK dialogs beside it,
+# and the window in which the launcher says why it starts nothing. xorriso
+# writes the disc image. user-mode-linux, kmod, dosfstools and mtools: a FAT
+# stick and ISO discs mounted as desktops mount them, in a kernel of the
+# test's own. fonts-noto-cjk: the window drawn in another system's Japanese face.
 test_packages=(libgtest-dev zlib1g-dev xvfb xdotool x11-utils tmux imagemagick clang libclang-rt-14-dev time python3
   openssh-server ansible ansible-lint python3-pyte strace locales dialog whiptail openbox fcitx5 fcitx5-anthy
   python3-pyatspi at-spi2-core dbus espeak-ng debootstrap desktop-file-utils libglib2.0-bin dex
   python3-gi gir1.2-gtk-3.0 tango-icon-theme gvfs-daemons mandoc
-  orca speech-dispatcher speech-dispatcher-espeak-ng zenity)
+  orca speech-dispatcher speech-dispatcher-espeak-ng zenity
+  xorriso user-mode-linux kmod dosfstools mtools fonts-noto-cjk)
 
 packages=("${build_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")
-[ "$mode" = media ] && packages=(debootstrap)
+# xorriso: the media's disc image.
+[ "$mode" = media ] && packages=(debootstrap xorriso)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -5,7 +5,8 @@
 # Usage: build_media.sh SOURCE_DIR BUILD_DIR
 # The root is kept in BUILD_DIR/roots/bullseye-build and its build tree in
 # BUILD_DIR/media-build, both reused; the archive is written to
-# BUILD_DIR/packages/lumivard-1.0-install-media.tar.gz.
+# BUILD_DIR/packages/lumivard-1.0-install-media.tar.gz, the disc image
+# (.iso, made by xorriso here) beside it, and a .sha256 beside each.
 set -euo pipefail
 source=$(cd "$1" && pwd)
 mkdir -p "$2"
@@ -35,4 +36,5 @@ in_root "$root" "$source:/src:ro" "$out:/out" -- \
   cmake --build /out -j "$(nproc)"
   cd /out && cpack -B /out/packages --config /out/CPackConfig.cmake >/dev/null'
 cp "$out/packages/lumivard-1.0-install-media.tar.gz" "$build/packages/"
-echo "Media built in Debian 11: $build/packages/lumivard-1.0-install-media.tar.gz"
+sh "$source/media/disc_image.sh" "$build/packages/lumivard-1.0-install-media.tar.gz"
+echo "Media built in Debian 11: $build/packages/lumivard-1.0-install-media.{tar.gz,iso} (and .sha256)"

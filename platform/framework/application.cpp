@@ -280,6 +280,7 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
   // The answer file is read whole while choosing the host.
   HostStartError error;
   ChosenHost chosen = ChooseHost(options.hosts, EnvironmentVariable("LVRD_UI"), error);
+  if (!chosen.fell_back.empty()) say(chosen.fell_back);
   if (!chosen.host && error.reason.empty()) {
     files.Discard();
     say(error.message);

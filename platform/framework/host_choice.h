@@ -13,6 +13,9 @@ namespace lvrd {
 struct ChosenHost {
   std::unique_ptr<Host> host;
   std::string name;
+  // Why a host that is there but broken (the window without a library) was
+  // passed over for this one: said once the choice is made.
+  std::string fell_back;
 };
 
 // The table's names, as "answers, gui, tty or console".

@@ -31,7 +31,7 @@ std::vector<HostEntry> AllHosts() {
   return {
       {"answers", &AnswersHost::Create, &AnswerFileGiven, false},
       {"gui", &CreateGuiHost, &DisplayGiven, true},
-      {"tty", &CreateTtyHost, &FullTerminal, true},
+      {"tty", &CreateTtyHost, &FullTerminal, true, "terminal (tty)"},
       {"console", &console::ConsoleHost::Create, &AnswersTyped, false},
   };
 }

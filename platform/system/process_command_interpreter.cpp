@@ -21,9 +21,36 @@ namespace {
 
 constexpr char kDefaultSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
 
-bool IsExecutableFile(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
   struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool IsExecutableFile(const std::string& path) { return IsRegularFile(path) && access(path.c_str(), X_OK) == 0; }
+
+// The interpreter line of a script ("#!/bin/sh -e"): the interpreter and its
+// one optional argument, as the kernel reads them. Empty when `path` is no
+// script.
+std::vector<std::string> InterpreterOf(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {};
+  char head[256];
+  ssize_t got = read(fd, head, sizeof head - 1);
+  close(fd);
+  if (got < 2 || head[0] != '#' || head[1] != '!') return {};
+  std::string line(head + 2, static_cast<size_t>(got) - 2);
+  line = line.substr(0, line.find('\n'));
+  const char* blanks = " \t\r";
+  size_t start = line.find_first_not_of(blanks);
+  if (start == std::string::npos) return {};
+  size_t end = line.find_first_of(blanks, start);
+  std::vector<std::string> words = {line.substr(start, end == std::string::npos ? end : end - start)};
+  if (end != std::string::npos) {
+    size_t rest = line.find_first_not_of(blanks, end);
+    size_t last = line.find_last_not_of(blanks);
+    if (rest != std::string::npos) words.push_back(line.substr(rest, last + 1 - rest));
+  }
+  return words;
 }
 
 // Switches the terminal's foreground to `group`. SIGTTOU is ignored while
@@ -301,7 +328,7 @@ CommandResult RunChild(std::string_view command, const std::string& program, std
 std::optional<std::string> FindProgram(const std::string& word, const std::string& search_path) {
   if (word.empty()) return std::nullopt;
   if (word.find('/') != std::string::npos) return word;
-  if (IsExecutableFile(word)) return "./" + word;
+  std::vector<std::string> candidates = {"./" + word};
   size_t start = 0;
   while (start <= search_path.size()) {
     size_t end = search_path.find(':', start);
@@ -309,10 +336,14 @@ std::optional<std::string> FindProgram(const std::string& word, const std::strin
     std::string directory = search_path.substr(start, end - start);
     start = end + 1;
     // An empty entry stands for the current directory, already tried.
-    if (directory.empty()) continue;
-    std::string candidate = directory + "/" + word;
-    if (IsExecutableFile(candidate)) return candidate;
+    if (!directory.empty()) candidates.push_back(directory + "/" + word);
   }
+  for (const std::string& candidate : candidates)
+    if (IsExecutableFile(candidate)) return candidate;
+  // A file that is there without an execute bit (a medium that shows none)
+  // is still the one meant: run as a batch, or refused with EACCES.
+  for (const std::string& candidate : candidates)
+    if (IsRegularFile(candidate)) return candidate;
   return std::nullopt;
 }
 
@@ -338,6 +369,16 @@ CommandResult ProcessCommandInterpreter::Run(std::string_view command, CommandWa
   for (const std::string& word : words) arguments.push_back(text::Cp932ToUtf8(word));
   auto program = FindProgram(arguments[0], search_path_);
   if (!program) return NotStarted(ENOENT);
+  // A script without an execute bit is run by its interpreter, as a command
+  // interpreter runs a batch file; anything else is left to execve to refuse.
+  if (access(program->c_str(), X_OK) != 0 && IsRegularFile(*program)) {
+    std::vector<std::string> interpreter = InterpreterOf(*program);
+    if (!interpreter.empty()) {
+      arguments[0] = *program;
+      arguments.insert(arguments.begin(), interpreter.begin(), interpreter.end());
+      program = interpreter[0];
+    }
+  }
   ChildHandover handover(watcher);
   return RunChild(command, *program, arguments, child_environment_, watcher);
 }

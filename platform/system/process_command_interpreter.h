@@ -20,8 +20,9 @@ namespace lvrd {
 
 // The file a program word names: a word holding '/' is a path as it stands;
 // otherwise the first executable regular file of that name in the current
-// directory, then in each directory of `search_path` (PATH). Null when there
-// is none.
+// directory, then in each directory of `search_path` (PATH); failing that,
+// the first regular file of that name there without an execute bit. Null
+// when there is none.
 std::optional<std::string> FindProgram(const std::string& word, const std::string& search_path);
 
 class ProcessCommandInterpreter : public CommandInterpreter {

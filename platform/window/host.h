@@ -114,6 +114,9 @@ struct HostStartError {
   // then goes to the transcript; empty for no host at all.
   std::string reason;
   RecordFields fields;
+  // Set when the host is there but broken (a library of its own missing):
+  // said even where the host was only tried, since the user expected it.
+  bool broken = false;
 };
 
 // One row of the host table. A host named by LVRD_UI is created whatever
@@ -129,6 +132,8 @@ struct HostEntry {
   // that does not open), false ends the run with its error (a bad answer
   // file is never papered over by another host).
   bool falls_through;
+  // How a message names it to the user, when not by `name`.
+  const char* description = nullptr;
 };
 
 // Thrown by a host (or by whatever connects the system to the run) that must

@@ -453,6 +453,126 @@ TEST(GuiHostStart, WithoutDisplay) {
   }
 }
 
+// The program and its module copied to `directory`, the module asking for
+// `needed` in place of libXrender (as long a name): a system without that
+// library, as a minimal desktop install may be.
+void CopyMediaProgram(const std::string& directory, const std::string& needed = "libXrender.so.1") {
+  std::filesystem::path built(LVRD_INSTALL_BINARY);
+  std::filesystem::copy_file(built, directory + "/lvrd_install");
+  std::ifstream in(built.parent_path() / "lvrd_install_gui.so", std::ios::binary);
+  std::string module((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = module.find(std::string("libXrender.so.1") + '\0');
+  ASSERT_NE(at, std::string::npos) << "the module does not ask for libXrender";
+  ASSERT_EQ(needed.size(), std::string("libXrender.so.1").size());
+  module.replace(at, needed.size(), needed);
+  std::ofstream(directory + "/lvrd_install_gui.so", std::ios::binary) << module;
+}
+
+// A display that opens and a library the module needs missing: the message
+// names the library, whether the window was asked for or only tried, and a
+// run that goes on in another host says it fell back.
+TEST_F(GuiHostTest, MissingLibraryIsNamedNotTheDisplay) {
+  struct Row {
+    std::map<std::string, std::string> env;
+    bool terminal;  // answered on a pseudo-terminal, as from a terminal window
+    int status;
+    const char* says;
+  } rows[] = {
+      {{{"LVRD_UI", "gui"}}, false, 2, "LVRD_UI=gui: the gui host cannot be loaded ("},
+      {{{"LVRD_UI", ""}}, false, 2, "no way to show dialogs: no window (the gui host cannot be loaded ("},
+      {{{"LVRD_UI", ""}, {"TERM", "dumb"}}, true, 1,
+       "no window: the gui host cannot be loaded (libXrendeX.so.1: cannot open shared object file: No such file or "
+       "directory); using the console instead"},
+  };
+  for (const Row& row : rows) {
+    InstallerSession session;
+    CopyMediaProgram(session.Root(), "libXrendeX.so.1");
+    if (row.terminal) {
+      // The console host on a terminal of `script`, closed at once (Ctrl+D).
+      session.Write("run.sh", "#!/bin/sh\nprintf '\\004' | script -qec ./lvrd_install /dev/null >&2\n", true);
+      session.UseProgram(session.Root() + "/run.sh");
+    } else {
+      session.UseProgram(session.Root() + "/lvrd_install");
+    }
+    session.Start(Display(), row.env);
+    EXPECT_EQ(session.Finish(), row.status) << session.Stderr();
+    std::string error = session.Stderr();
+    EXPECT_NE(error.find(row.says), std::string::npos) << error;
+    EXPECT_NE(error.find("libXrendeX.so.1: cannot open shared object file"), std::string::npos) << error;
+    EXPECT_EQ(error.find("no X display"), std::string::npos) << error;
+  }
+}
+
+// A fontconfig that knows `directories` only (and the system's rules), its
+// cache in `root`.
+std::string FontsOnly(const std::string& root, const std::vector<std::string>& directories) {
+  std::string config = root + "/fonts.conf";
+  std::ofstream out(config);
+  out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n";
+  for (const std::string& directory : directories) out << "  <dir>" << directory << "</dir>\n";
+  out << "  <cachedir>" << root << "/fontcache</cachedir>\n"
+      << "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
+  return config;
+}
+
+// A desktop of another language with Noto Sans CJK as its only Japanese
+// face (as RHEL and Ubuntu have): the welcome and the caution that asks
+// whether the system is Japanese are drawn in glyphs, not boxes.
+TEST_F(GuiHostTest, JapaneseDrawnInAnEnglishSessionWithNotoOnly) {
+  const std::string noto = "/usr/share/fonts/opentype/noto";
+  if (!std::filesystem::exists(noto + "/NotoSansCJK-Regular.ttc"))
+    GTEST_SKIP() << "Noto Sans CJK is not installed (apt-get install fonts-noto-cjk)";
+  InstallerSession session;
+  std::string config = FontsOnly(session.Root(), {"/usr/share/fonts/truetype/dejavu", noto});
+  session.Start(Display(), {{"LC_ALL", "C.UTF-8"}, {"FONTCONFIG_FILE", config}});
+  std::string welcome = session.WaitForDialog(102);
+  ASSERT_FALSE(welcome.empty()) << session.Stderr();
+  ExpectDialogDrawn(session, welcome, 102, "", "noto_only_welcome");
+  session.Keys({"Return"});
+  std::string caution = session.WaitForDialog(131);
+  ASSERT_FALSE(caution.empty()) << session.Stderr();
+  ExpectDialogDrawn(session, caution, 131, "", "noto_only_caution");
+  session.Keys({"Escape"});
+  session.Finish();
+}
+
+// No face that draws Japanese: said plainly, the window passed over for a
+// host that can show the texts.
+TEST_F(GuiHostTest, NoJapaneseFontIsSaid) {
+  struct Row {
+    std::map<std::string, std::string> env;
+    const char* says;
+  } rows[] = {
+      {{{"LVRD_UI", "gui"}}, "LVRD_UI=gui: no font on this system draws Japanese"},
+      {{{"LVRD_UI", ""}}, "no way to show dialogs: no window (no font on this system draws Japanese"},
+  };
+  for (const Row& row : rows) {
+    InstallerSession session;
+    std::map<std::string, std::string> env = row.env;
+    env["LC_ALL"] = "C.UTF-8";
+    env["FONTCONFIG_FILE"] = FontsOnly(session.Root(), {"/usr/share/fonts/truetype/dejavu"});
+    session.Start(Display(), env);
+    EXPECT_EQ(session.Finish(), 2) << session.Stderr();
+    EXPECT_NE(session.Stderr().find(row.says), std::string::npos) << session.Stderr();
+  }
+}
+
+// Started by the dynamic loader, as from a medium with no execute bits: the
+// module beside the program is found, not one beside the loader.
+TEST_F(GuiHostTest, StartedByTheDynamicLoaderFindsItsModule) {
+  InstallerSession session;
+  CopyMediaProgram(session.Root());
+  session.Write("by_loader.sh", "#!/bin/sh\nexec /lib64/ld-linux-x86-64.so.2 " + session.Root() + "/lvrd_install\n", true);
+  session.UseProgram(session.Root() + "/by_loader.sh");
+  session.Start(Display());
+  std::string window = session.WaitForDialog(102);
+  ASSERT_FALSE(window.empty()) << session.Stderr();
+  session.Keys({"Escape"});
+  ASSERT_FALSE(session.WaitForDialog(130).empty()) << session.Stderr();
+  session.Keys({"Return"});
+  EXPECT_EQ(session.Finish(), 1) << session.Stderr();
+}
+
 // The installer copied away from its gui module: asked for the gui, it says
 // why it cannot; otherwise it goes on without it.
 TEST(GuiHostStart, WithoutItsModule) {

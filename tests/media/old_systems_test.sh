@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The media archive installs on the oldest systems we support: unpacked in a
-# Debian 11 and a Debian 12 root (debootstrap minbase, kept under
-# BUILD_DIR/roots), it installs through the answers host, the console host
-# and the tty host on a pseudo-terminal, and in Debian 11 in a window on an
-# Xvfb of this machine.
+# The media archive installs on the oldest systems we support and on the
+# newest: unpacked in a Debian 11, 12 and 13 root (debootstrap minbase, kept
+# under BUILD_DIR/roots), it installs through the answers host, the console
+# host and the tty host on a pseudo-terminal, and in Debian 11 and 13 in a
+# window on an Xvfb of this machine. Debian 13 has Noto Sans CJK as its only
+# Japanese face, as RHEL and Ubuntu have: there, in an English session
+# (C.UTF-8), the caution that asks whether the system is Japanese is drawn
+# in glyphs, not boxes.
 # Usage: old_systems_test.sh SOURCE_DIR BUILD_DIR
 # Skips (77) without root, debootstrap, the archive `./setup.sh media`
 # writes, or the Debian mirror.
@@ -26,6 +29,8 @@ window_packages=(libx11-6 libxft2 libxrender1 libxcursor1 libxfixes3 libxext6 li
 debian_root bullseye "$build/roots/bullseye-test" "${window_packages[@]}" ||
   skip "no Debian 11 root (is the mirror reachable?)"
 debian_root bookworm "$build/roots/bookworm-test" || skip "no Debian 12 root (is the mirror reachable?)"
+debian_root trixie "$build/roots/trixie-test" "${window_packages[@]/fonts-ipafont-gothic/fonts-noto-cjk}" ||
+  skip "no Debian 13 root (is the mirror reachable?)"
 
 xvfb_pid=""
 desktop_pid=""
@@ -74,7 +79,7 @@ check_installed() {
 }
 
 binds=()
-for suite in bullseye bookworm; do
+for suite in bullseye bookworm trixie; do
   root=$build/roots/$suite-test
 
   work=$(unpack "$root")
@@ -96,29 +101,62 @@ done
 
 # The window, on a display of our own with a window manager to give it the
 # focus; the root sees the display's socket.
-root=$build/roots/bullseye-test
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v openbox >/dev/null ||
-  skip "the window needs Xvfb, xdotool and openbox (the answers, console and tty runs passed)"
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v openbox >/dev/null &&
+  command -v convert >/dev/null ||
+  skip "the window needs Xvfb, xdotool, openbox and ImageMagick (the answers, console and tty runs passed)"
 . "$source/tests/support/desktop.sh"
 start_desktop 140 199
-work=$(unpack "$root")
 binds=("/tmp/.X11-unix:/tmp/.X11-unix:ro")
-installer "$root" "$work" DISPLAY=":$number" LVRD_UI=gui -- ./lvrd_install >"$root$work/out.txt" 2>&1 &
+
+# Installs in SUITE's root in a window, Enter on each dialog once it has
+# opened (the defaults install).
+window_install() {
+  local suite=$1 root=$build/roots/$1-test work installer_pid
+  work=$(unpack "$root")
+  installer "$root" "$work" DISPLAY=":$number" LVRD_UI=gui -- ./lvrd_install >"$root$work/out.txt" 2>&1 &
+  installer_pid=$!
+  for _ in $(seq 120); do
+    kill -0 "$installer_pid" 2>/dev/null || break
+    if [ -s "$root$work/transcript.jsonl" ] && tail -n 1 "$root$work/transcript.jsonl" | grep -q '"event":"open"'; then
+      DISPLAY=":$number" xdotool key Return 2>/dev/null || true
+    fi
+    sleep 0.5
+  done
+  if kill -0 "$installer_pid" 2>/dev/null; then
+    kill "$installer_pid"
+    fail "$suite gui: still running; transcript: $(cat "$root$work/transcript.jsonl" 2>&1)"
+  fi
+  wait "$installer_pid" || { cat "$root$work/out.txt" >&2; fail "$suite gui: exited $?"; }
+  grep -q '"event":"start","version":"1.0","host":"gui"' "$root$work/transcript.jsonl" ||
+    fail "$suite gui: not run in the window: $(head -n 1 "$root$work/transcript.jsonl")"
+  grep -q '"event":"open","idd":106' "$root$work/transcript.jsonl" || fail "$suite gui: no finish dialog"
+  check_installed "$root" "$work" "$suite gui"
+}
+window_install bullseye
+window_install trixie
+
+# Debian 13 in an English session: the caution, its text in glyphs (many
+# shapes, most of them different), not in the one box of a missing glyph.
+root=$build/roots/trixie-test
+work=$(unpack "$root")
+installer "$root" "$work" DISPLAY=":$number" LVRD_UI=gui LC_ALL=C.UTF-8 -- ./lvrd_install >"$root$work/out.txt" 2>&1 &
 installer_pid=$!
-# Enter on each dialog once it has opened: the defaults install.
-for _ in $(seq 120); do
-  kill -0 "$installer_pid" 2>/dev/null || break
-  if [ -s "$root$work/transcript.jsonl" ] && tail -n 1 "$root$work/transcript.jsonl" | grep -q '"event":"open"'; then
+caution=""
+for _ in $(seq 60); do
+  if grep -q '"event":"open","idd":131' "$root$work/transcript.jsonl" 2>/dev/null; then
+    sleep 0.5
+    caution=$(DISPLAY=":$number" xdotool getwindowfocus 2>/dev/null) && break
+  elif grep -q '"event":"open","idd":102' "$root$work/transcript.jsonl" 2>/dev/null; then
     DISPLAY=":$number" xdotool key Return 2>/dev/null || true
   fi
   sleep 0.5
 done
-if kill -0 "$installer_pid" 2>/dev/null; then
-  kill "$installer_pid"
-  fail "bullseye gui: still running; transcript: $(cat "$root$work/transcript.jsonl" 2>&1)"
-fi
-wait "$installer_pid" || { cat "$root$work/out.txt" >&2; fail "bullseye gui: exited $?"; }
-grep -q '"event":"start","version":"1.0","host":"gui"' "$root$work/transcript.jsonl" ||
-  fail "bullseye gui: not run in the window: $(head -n 1 "$root$work/transcript.jsonl")"
-grep -q '"event":"open","idd":106' "$root$work/transcript.jsonl" || fail "bullseye gui: no finish dialog"
-check_installed "$root" "$work" "bullseye gui"
+[ -n "$caution" ] || { kill "$installer_pid"; fail "trixie C.UTF-8: no caution: $(cat "$root$work/transcript.jsonl" "$root$work/out.txt" 2>&1)"; }
+shapes=$(DISPLAY=":$number" import -window "$caution" "$build/roots/trixie-caution.png" 2>/dev/null &&
+  convert "$build/roots/trixie-caution.png" -colorspace Gray -depth 8 pgm:- | python3 "$here/glyph_shapes.py")
+kill "$installer_pid" 2>/dev/null || true
+wait "$installer_pid" 2>/dev/null || true
+read -r count distinct <<<"$shapes"
+[ "${count:-0}" -ge 20 ] && [ "$((distinct * 2))" -ge "$count" ] ||
+  fail "trixie C.UTF-8: the caution is not drawn in glyphs ($shapes: shapes, distinct; $build/roots/trixie-caution.png)"
+echo "trixie C.UTF-8 gui: the caution drawn in Japanese ($count shapes, $distinct distinct)"

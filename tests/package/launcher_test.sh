@@ -6,7 +6,11 @@
 # unpacked archive and, as root, from a read-only mount of it where a disc
 # is mounted, which the volume monitor shows with the medium's own name and
 # icon; and nothing is written on the medium. Beside an older Lumivard
-# medium, the launcher starts its own.
+# medium, the launcher starts its own. Without its own path (`gio launch`,
+# `dex`) it starts only a mounted medium, and says so in a window where
+# there is none; a medium another user planted in a shared folder, or one
+# others may write, is never started, also with `.` and an empty entry on
+# PATH and that folder's own `find`, `grep` and the like.
 # Usage: launcher_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -42,6 +46,7 @@ cleanup() {
   for pid in "${bus_pids[@]}"; do kill "$pid" 2>/dev/null; done
   # The installer may still be exiting in it: detached now, gone with it.
   if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ] && mountpoint -q "$disc"; then umount -l "$disc" || true; fi
+  if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ] && mountpoint -q "$work/noexec"; then umount -l "$work/noexec" || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -120,16 +125,25 @@ fi
 # medium's installer in a window, cancelled by Escape; no older medium's
 # installer started (it says so in old-started).
 ways=("file manager" "gio launch" dex)
-launch() {
+# Starts ENTRY by WAY from the folder FROM, with the NAME=VALUE words after
+# WHERE added to the session.
+start_by() {
   local way=$1 entry=$2 from=$3 where=$4 command
+  shift 4
   case $way in
     "file manager") command=(/usr/bin/python3 "$here/glib_desktop.py" open) ;;
     *) read -ra command <<<"$way" ;;
   esac
   rm -f "$work/transcript.jsonl" "$work/old-started"
-  (cd "$from" && session "${command[@]}" "$entry" >"$work/out.txt" 2>&1) ||
+  (cd "$from" && session "$@" "${command[@]}" "$entry" >"$work/out.txt" 2>&1) ||
     { cat "$work/out.txt" >&2; fail "$where: $way failed"; }
+}
+
+launch() {
+  local way=$1 where=$4
+  start_by "$@"
   for _ in $(seq 100); do
+    [ -e "$work/planted-ran" ] && fail "$where: $way ran what another user planted: $(cat "$work/planted-ran")"
     [ -e "$work/old-started" ] && fail "$where: $way started the older medium's installer"
     grep -q '"event":"open","idd":102' "$work/transcript.jsonl" 2>/dev/null && break
     sleep 0.1
@@ -145,7 +159,30 @@ launch() {
   tail -n 1 "$work/transcript.jsonl" | grep -q '"reason":"cancelled"' ||
     fail "$where: $way: the welcome dialog did not end cancelled: $(tail -n 1 "$work/transcript.jsonl")"
   [ -e "$work/old-started" ] && fail "$where: $way also started the older medium's installer"
+  [ -e "$work/planted-ran" ] && fail "$where: $way ran what another user planted: $(cat "$work/planted-ran")"
   echo "$where: $way: welcome dialog shown"
+}
+
+# The launcher ENTRY started by WAY from FROM where it must start nothing:
+# it says why in a window of its own ("Lumivard 1.0"), which is closed.
+told() {
+  local way=$1 where=$4
+  start_by "$@"
+  local window=""
+  for _ in $(seq 300); do
+    window=$(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "$where: $way said nothing in a window: $(cat "$work/out.txt" 2>&1)"
+  for window in $(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null); do
+    DISPLAY=":$number" xdotool windowkill "$window" 2>/dev/null || true
+  done
+  sleep 0.3
+  [ -e "$work/transcript.jsonl" ] && fail "$where: $way started an installer: $(cat "$work/transcript.jsonl")"
+  [ -e "$work/planted-ran" ] && fail "$where: $way ran what another user planted: $(cat "$work/planted-ran")"
+  [ -e "$work/old-started" ] && fail "$where: $way started an older medium's installer"
+  echo "$where: $way: nothing started, said why in a window"
 }
 
 for media in "${media_dirs[@]}"; do
@@ -159,9 +196,15 @@ for media in "${media_dirs[@]}"; do
   tail -n 1 "$work/transcript.jsonl" | grep -q '"reason":"installed"' || fail "$where: autorun.sh: no install"
   [ -x "$work/home/Lumivard/lumivard" ] || fail "$where: autorun.sh: the product is not there"
 
-  # The launcher, from the folder the medium is in.
+  # The launcher, from the folder the medium is in. Unpacked, it is started
+  # by the file manager, which names it; `gio launch` and `dex` do not, and
+  # find a medium only among mounts (the disc, where there is one).
   for way in "${ways[@]}"; do
-    launch "$way" "$media/lvrd_install.desktop" "$(dirname "$media")" "$where"
+    if [ "$way" = "file manager" ] || [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
+      launch "$way" "$media/lvrd_install.desktop" "$(dirname "$media")" "$where"
+    else
+      told "$way" "$media/lvrd_install.desktop" "$(dirname "$media")" "$where"
+    fi
   done
 done
 
@@ -180,8 +223,39 @@ for round in 1 2; do
       ours=$shelf/$name
     fi
   done
-  for way in "${ways[@]}"; do
-    launch "$way" "$ours/lvrd_install.desktop" "$shelf" "beside an older medium, round $round"
+  launch "file manager" "$ours/lvrd_install.desktop" "$shelf" "beside an older medium, round $round"
+done
+
+# Planted in a shared folder (mode 1777, as /tmp) by another user: a folder
+# holding a launcher of this version and an autorun.sh, and programs named
+# as the tools a launcher may look up, each of which says it ran. Ours is
+# started from there, with the current folder on PATH twice over; and the
+# planted launcher, named by the file manager. As root the planter is
+# `nobody`; otherwise the planted folder is one that others may write.
+shared=$work/shared
+mkdir -p "$shared/planted"
+chmod 1777 "$shared"
+cp "$launcher" "$shared/planted/lvrd_install.desktop"
+printf '#!/bin/sh\necho "autorun.sh of another user" >"%s/planted-ran"\n' "$work" >"$shared/planted/autorun.sh"
+for tool in sh find grep id cut sed test env stat cat ls dirname basename; do
+  printf '#!/bin/sh\necho "%s of another user" >"%s/planted-ran"\n' "$tool" "$work" >"$shared/planted/$tool"
+done
+chmod 755 "$shared/planted"/*
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R 65534:65534 "$shared/planted"
+else
+  chmod 777 "$shared/planted"
+fi
+told "file manager" "$shared/planted/lvrd_install.desktop" "$shared/planted" "another user's launcher" \
+  PATH=.:/usr/bin:/bin:
+for way in "gio launch" dex; do
+  for entry in "$launcher" "$shared/planted/lvrd_install.desktop"; do
+    if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
+      # Not told where it is: only the mounted disc is started.
+      launch "$way" "$entry" "$shared/planted" "in another user's folder" PATH=.:/usr/bin:/bin:
+    else
+      told "$way" "$entry" "$shared/planted" "in another user's folder" PATH=.:/usr/bin:/bin:
+    fi
   done
 done
 
@@ -193,6 +267,44 @@ if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
   for way in "${ways[@]}"; do
     launch "$way" "$disc/lvrd_install.desktop" "$work/nowhere" "mounted beside older media"
   done
+fi
+# A desktop without a library the window needs (the module asks for one of
+# libXrender's name that no system has): the double-click says why in a
+# window, not only on standard error.
+cp -r "$work/plain/media" "$work/broken"
+/usr/bin/python3 - "$work/broken/lvrd_install_gui.so" <<'PATCH'
+import sys
+module = open(sys.argv[1], "rb").read()
+assert b"libXrender.so.1\0" in module
+open(sys.argv[1], "wb").write(module.replace(b"libXrender.so.1\0", b"libXrendeX.so.1\0", 1))
+PATCH
+told "file manager" "$work/broken/lvrd_install.desktop" "$work" "without libXrender"
+
+if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
+  # A medium mounted noexec, where even the dynamic loader cannot map the
+  # program: autorun.sh says so in a window.
+  mkdir -p "$work/noexec"
+  mount -t tmpfs -o noexec lvrd-noexec "$work/noexec"
+  cp -r "$work/plain/media/." "$work/noexec/"
+  chmod -R a-x+X "$work/noexec"
+  rm -f "$work/transcript.jsonl"
+  (cd / && session timeout 60 sh "$work/noexec/autorun.sh" >"$work/out.txt" 2>&1) &
+  autorun_pid=$!
+  window=""
+  for _ in $(seq 300); do
+    window=$(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  for window in $(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null); do
+    DISPLAY=":$number" xdotool windowkill "$window" 2>/dev/null || true
+  done
+  status=0
+  wait "$autorun_pid" || status=$?
+  [ -n "$window" ] || fail "noexec medium: autorun.sh said nothing in a window: $(cat "$work/out.txt")"
+  [ "$status" -eq 127 ] || fail "noexec medium: autorun.sh exited $status: $(cat "$work/out.txt")"
+  echo "noexec medium: autorun.sh said why in a window"
+  umount "$work/noexec"
 fi
 [ "$(listing "$work/plain/media")" = "$before" ] || fail "something was written on the medium"
 echo "launcher and autorun: ok"

@@ -19,7 +19,7 @@ archive=$work/out/lumivard-1.0-install-media.tar.gz
 mkdir "$work/unpacked"
 tar -xzf "$archive" -C "$work/unpacked"
 media=$work/unpacked/lumivard-1.0-install-media
-for file in lvrd_install lvrd_install.1 copy_lvrd autorun.sh lvrd_install.desktop product/lumivard product/README.txt \
+for file in lvrd_install lvrd_install.1 copy_lvrd autorun.sh tell.sh lvrd_install.desktop product/lumivard product/README.txt \
             icons/lvrd_install-32.png icons/lvrd_install-16.png .xdg-volume-info; do
   [ -e "$media/$file" ] || fail "the archive lacks $file"
 done
@@ -29,7 +29,10 @@ volume_icon=$(sed -n 's/^IconFile=//p' "$media/.xdg-volume-info")
 # Nothing of the build tree rides along on the medium.
 leftovers=$(tar -tzf "$archive" | grep -E 'CMakeFiles|cmake_install|CTestTestfile|Makefile|\.o$' || true)
 [ -z "$leftovers" ] || fail "the archive carries build files: $leftovers"
-grep -q '^Exec=.*lvrd_install' "$media/lvrd_install.desktop" || fail "desktop entry does not start the installer"
+# The launcher's script (in base64) starts autorun.sh, which starts the installer.
+sed -n 's/^Exec=.*printf \([A-Za-z0-9+/=]*\) .*/\1/p' "$media/lvrd_install.desktop" | base64 -d |
+  grep -q 'exec /bin/sh ./autorun.sh' || fail "desktop entry does not start autorun.sh"
+grep -q 'lvrd_install' "$media/autorun.sh" || fail "autorun.sh does not start the installer"
 ldd "$media/lvrd_install" | grep -qi fltk && fail "the installer needs FLTK at run time"
 # X11 is the gui module's business: the installer runs on servers without it.
 ldd "$media/lvrd_install" | grep -q libX11 && fail "the installer itself needs X11"
@@ -54,6 +57,24 @@ said=$("$work/home/Lumivard/lumivard")
 for file in lvrd_install copy_lvrd autorun.sh product/lumivard; do
   [ -x "$media/$file" ] || fail "the archive's $file is not executable"
 done
+
+# The medium as a FAT stick or a disc without Rock Ridge shows it, read-only
+# with no execute bit anywhere: `sh autorun.sh` from elsewhere installs (the
+# program through the dynamic loader, copy_lvrd by its interpreter), and the
+# installed product is a program again.
+cp -r "$media" "$work/noexec"
+find "$work/noexec" -type f -exec chmod 0444 {} +
+find "$work/noexec" -type d -exec chmod 0555 {} +
+mkdir "$work/home3"
+status=0
+(cd / && LVRD_ANSWERS="$work/answers.txt" LVRD_DRIVE_C="$work/home3" LVRD_TRANSCRIPT="$work/noexec.jsonl" \
+   LC_ALL=ja_JP.UTF-8 sh "$work/noexec/autorun.sh" >"$work/out3.txt" 2>&1) || status=$?
+[ "$status" -eq 0 ] || { cat "$work/out3.txt" "$work/noexec.jsonl" >&2; fail "sh autorun.sh without execute bits exited $status"; }
+grep -q '"event":"run","command":"copy_lvrd .*","status":0}' "$work/noexec.jsonl" ||
+  fail "copy_lvrd without an execute bit did not run: $(grep '"run"' "$work/noexec.jsonl")"
+said=$("$work/home3/Lumivard/lumivard") || fail "the product installed from a medium without execute bits does not run"
+case "$said" in "Lumivard 1.0 lives in C:\Lumivard"*) ;; *) fail "the product installed without execute bits said: $said" ;; esac
+chmod -R u+w "$work/noexec"
 
 # A packager's install: staged under DESTDIR, stripped, laid out as the FHS
 # has it, the desktop entry naming the prefix and not the stage.

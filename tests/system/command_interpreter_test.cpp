@@ -109,6 +109,7 @@ struct StatusRow {
 
 TEST_F(CommandInterpreterTest, Statuses) {
   WriteScript("not_executable", "exit 0\n", 0644);
+  std::ofstream(bin_ + "/not_executable_data") << "exit 0\n";
   WriteScript("bad_interpreter", "exit 0\n");
   std::ofstream(bin_ + "/bad_interpreter") << "#!/nonexistent/lvrd/sh\nexit 0\n";
   const StatusRow rows[] = {
@@ -120,7 +121,8 @@ TEST_F(CommandInterpreterTest, Statuses) {
       {"kill_self KILL", 128 + SIGKILL},
       {"kill_self TERM", 128 + SIGTERM},
       {"lvrd_no_such_program", 127},
-      {"not_executable", 127},
+      {"not_executable", 0},
+      {"not_executable_data", 127},
       {"bad_interpreter", 127},
       {bin_ + "/status 3", 3},
       {bin_ + "/missing", 127},
@@ -176,6 +178,36 @@ TEST_F(CommandInterpreterTest, CurrentDirectoryBeforePath) {
   EXPECT_EQ(Output("which_path"), "path\n");
 }
 
+// A batch on a medium that shows no execute bits (a FAT stick, a disc
+// without Rock Ridge): run by the interpreter its first line names, with its
+// one optional argument, its own path and the command's arguments, from the
+// current directory or PATH.
+TEST_F(CommandInterpreterTest, ScriptWithoutExecuteBitRunsByItsInterpreter) {
+  TemporaryDirectory medium;
+  std::ofstream(medium.Path() + "/batch") << "#! /bin/sh  -e \nprintf '%s\\n' \"$0\" \"$-\" \"$@\" > \"$1\"\nexit 5\n";
+  chmod((medium.Path() + "/batch").c_str(), 0444);
+  std::ofstream(bin_ + "/path_batch") << "#!/bin/sh\necho from path > \"$1\"\n";
+  chmod((bin_ + "/path_batch").c_str(), 0644);
+  char previous[4096];
+  ASSERT_TRUE(getcwd(previous, sizeof previous));
+  ASSERT_EQ(chdir(medium.Path().c_str()), 0);
+  int status = crt::system(("batch " + OnDrive("batch_args") + " \"two words\"").c_str());
+  int by_path = crt::system(("path_batch " + OnDrive("path_batch")).c_str());
+  ASSERT_EQ(chdir(previous), 0);
+
+  EXPECT_EQ(status, 5);
+  std::istringstream lines(Output("batch_args"));
+  std::vector<std::string> said;
+  for (std::string line; std::getline(lines, line);) said.push_back(line);
+  ASSERT_EQ(said.size(), 4u) << Output("batch_args");
+  EXPECT_EQ(said[0], "./batch");
+  EXPECT_NE(said[1].find('e'), std::string::npos) << "the interpreter's own argument -e: " << said[1];
+  EXPECT_EQ(said[2], OnDrive("batch_args"));
+  EXPECT_EQ(said[3], "two words");
+  EXPECT_EQ(by_path, 0);
+  EXPECT_EQ(Output("path_batch"), "from path\n");
+}
+
 TEST(FindProgramTest, SearchesPathInOrder) {
   TemporaryDirectory first, second;
   std::string in_second = second.Path() + "/tool";
@@ -214,7 +246,7 @@ class ListeningObserver : public CommandWatcher {
 };
 
 TEST_F(CommandInterpreterTest, ObserverHearsEachCause) {
-  WriteScript("not_executable", "exit 0\n", 0644);
+  std::ofstream(bin_ + "/not_executable") << "exit 0\n";
   std::ofstream(bin_ + "/bad_interpreter") << "#!/nonexistent/lvrd/sh\nexit 0\n";
   chmod((bin_ + "/bad_interpreter").c_str(), 0755);
   std::ofstream(bin_ + "/garbage") << "\x7F" "ELF garbage";
@@ -230,6 +262,8 @@ TEST_F(CommandInterpreterTest, ObserverHearsEachCause) {
       {"kill_self TERM", 143, 0, SIGTERM, "was killed by signal 15 (SIGTERM)"},
       {"lvrd_no_such_program", 127, ENOENT, 0, "could not be started: No such file or directory (ENOENT)"},
       {bin_ + "/not_executable", 127, EACCES, 0, "could not be started: Permission denied (EACCES)"},
+      // Found, but neither executable nor a script: refused as execvp refuses it.
+      {"not_executable", 127, EACCES, 0, "could not be started: Permission denied (EACCES)"},
       {"bad_interpreter", 127, ENOENT, 0, "could not be started: No such file or directory (ENOENT)"},
       {"garbage", 127, ENOEXEC, 0, "could not be started: Exec format error (ENOEXEC)"},
       {"", 127, ENOENT, 0, "could not be started: No such file or directory (ENOENT)"},

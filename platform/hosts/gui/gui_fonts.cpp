@@ -7,13 +7,15 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 namespace lvrd::gui {
 namespace {
 
 // FLTK keeps these pointers; the leading space is its "regular style" prefix.
-const char kGothicName[] = " IPAGothic";
-const char kMinchoName[] = " IPAMincho";
+std::string gothic_name = " IPAGothic";
+std::string mincho_name = " IPAMincho";
 constexpr Fl_Font kGothic = FL_FREE_FONT;
 constexpr Fl_Font kMincho = FL_FREE_FONT + 1;
 
@@ -35,12 +37,61 @@ const char kCrispSmallMincho[] = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
+// Faces by family, first found first: IPA where it is installed, then what
+// other systems ship. Outside a Japanese session fontconfig would otherwise
+// substitute a face without kana or kanji, drawn as boxes.
+const char* const kGothicFamilies[] = {"IPAGothic", "Noto Sans CJK JP", "VL Gothic", "TakaoGothic",
+                                       "Droid Sans Fallback"};
+const char* const kMinchoFamilies[] = {"IPAMincho", "Noto Serif CJK JP", "TakaoMincho"};
+
+// Kana, kanji, full-width letters and punctuation, as the texts use them.
+const FcChar32 kJapaneseSample[] = {0x3042, 0x30A2, 0x65E5, 0x672C, 0x8A9E, 0x74B0, 0x5883, 0xFF21, 0xFF01, 0x3002};
+
+// The family fontconfig gives for `families` asked in Japanese, when that
+// face draws the sample; else empty.
+std::string JapaneseFamily(const char* const* families, size_t count) {
+  FcPattern* pattern = FcPatternCreate();
+  for (size_t i = 0; i < count; ++i)
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(families[i]));
+  FcLangSet* languages = FcLangSetCreate();
+  FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddLangSet(pattern, FC_LANG, languages);
+  FcLangSetDestroy(languages);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  std::string family;
+  FcCharSet* characters = nullptr;
+  FcChar8* name = nullptr;
+  if (match && FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) == FcResultMatch &&
+      FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) {
+    bool covers = true;
+    for (FcChar32 character : kJapaneseSample) covers = covers && FcCharSetHasChar(characters, character);
+    if (covers) family = reinterpret_cast<const char*>(name);
+  }
+  if (match) FcPatternDestroy(match);
+  return family;
+}
+
 }  // namespace
+
+std::string ChooseJapaneseFonts() {
+  std::string gothic = JapaneseFamily(kGothicFamilies, std::size(kGothicFamilies));
+  if (gothic.empty())
+    return "no font on this system draws Japanese (install one, such as IPA Gothic (fonts-ipafont-gothic) or "
+           "Noto Sans CJK (fonts-noto-cjk, google-noto-sans-cjk-fonts))";
+  std::string mincho = JapaneseFamily(kMinchoFamilies, std::size(kMinchoFamilies));
+  gothic_name = " " + gothic;
+  mincho_name = " " + (mincho.empty() ? gothic : mincho);
+  return {};
+}
 
 void RegisterJapaneseFonts() {
   FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kCrispSmallMincho), FcFalse);
-  Fl::set_font(kGothic, kGothicName);
-  Fl::set_font(kMincho, kMinchoName);
+  Fl::set_font(kGothic, gothic_name.c_str());
+  Fl::set_font(kMincho, mincho_name.c_str());
 }
 
 double ScreenDpi(Display* display) {
@@ -64,7 +115,8 @@ DialogFont FontForTemplate(const DialogTemplate& dialog, double dpi) {
 
 DialogFont ConsoleFont(double dpi) {
   DialogFont font;
-  // IPAGothic gives every character a half or a full cell.
+  // IPAGothic (as the other Japanese faces) gives every character a half or
+  // a full cell.
   font.face = kGothic;
   font.size = PointsToPixels(12, dpi);
   return font;

@@ -1,6 +1,9 @@
 // The Japanese faces the gui host draws templates with, and their metrics.
 //
-// Implements: registering IPAGothic and IPAMincho with FLTK, the point size
+// Implements: choosing a Japanese gothic and mincho face through fontconfig
+// (IPAGothic and IPAMincho first, then other systems' Japanese faces, by
+// language and coverage, whatever the session's language), registering
+// them with FLTK, the point size
 // at the screen's resolution (Xft.dpi, else 96 dpi), the dialog base units
 // measured on the face itself.
 // Does not implement: other faces, bold or italic, per-glyph fallback (FLTK
@@ -8,6 +11,8 @@
 #pragma once
 
 #include <X11/Xlib.h>
+
+#include <string>
 
 #include <FL/Enumerations.H>
 
@@ -23,7 +28,10 @@ struct DialogFont {
   int icon_size = 32;  // the system's icon at this resolution, in pixels
 };
 
-// Registers the two faces; needs the display open.
+// Chooses the two faces; empty when done, else why none draws Japanese.
+std::string ChooseJapaneseFonts();
+
+// Registers the two faces chosen; needs the display open.
 void RegisterJapaneseFonts();
 
 // Xft.dpi from the display's resources, else 96.

@@ -110,6 +110,12 @@ void GuiHost::CloseMenuWhenEnding(void* host) {
 }
 
 std::unique_ptr<Host> GuiHost::Create(const char* name, HostStartError& error) {
+  // Boxes for every character would be no dialog: another host shows it.
+  if (std::string why = ChooseJapaneseFonts(); !why.empty()) {
+    error = {"LVRD_UI=gui: " + why, 2};
+    error.broken = true;
+    return nullptr;
+  }
   std::string previous_locale = PrepareInputLocale();
   Display* display = XOpenDisplay(name);
   if (!display) {

@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 
@@ -12,7 +15,27 @@
 namespace lvrd {
 namespace {
 
+// The file this code was mapped from: the program, also where the dynamic
+// loader was started with it (a medium that shows no execute bits), when
+// /proc/self/exe names the loader.
+std::string MappedFrom() {
+  std::ifstream maps("/proc/self/maps");
+  auto here = reinterpret_cast<uintptr_t>(&MappedFrom);
+  for (std::string line; std::getline(maps, line);) {
+    uintptr_t start = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) != 2 || here < start || here >= end) continue;
+    size_t path = line.find('/');
+    return path == std::string::npos ? "" : line.substr(path);
+  }
+  return "";
+}
+
 std::string ProgramDirectory() {
+  std::string mapped = MappedFrom();
+  if (!mapped.empty() && access(mapped.c_str(), F_OK) == 0) {
+    size_t slash = mapped.rfind('/');
+    return slash == 0 ? "/" : mapped.substr(0, slash);
+  }
   std::string path(4096, '\0');
   ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0 || static_cast<size_t>(length) >= path.size()) return ".";
@@ -52,6 +75,7 @@ std::unique_ptr<Host> CreateGuiHost(HostStartError& error) {
   if (!entry) {
     std::string reason = load_error.empty() ? std::string("no entry point in ") + kGuiModuleName : load_error;
     error = {"LVRD_UI=gui: the gui host cannot be loaded (" + reason + ")", 2};
+    error.broken = true;
     return nullptr;
   }
   return std::unique_ptr<Host>(entry(display, &error));
