@@ -255,6 +255,22 @@ class InstallerWalk(OrcaWalk):
                 self.assertNotIn("C:\\Lumivard", joined(said))
                 self.assertFalse(any("text-changed" in line and "Lumivard" in line for line in self.desktop.log(since)))
 
+    def test_system_menu_heard(self):
+        since = self.desktop.mark()
+        installer = self.start(LC_ALL="ja_JP.UTF-8")
+        self.opened(installer, 102)
+        self.hear(since, "了解 push button")
+        # Each item as the keys reach it, 閉じる among them, before Return
+        # picks one; Esc gives the focus back to the button.
+        for keys, heard in [(["alt+space"], "システム menu"), (["Down"], "移動(M)"), (["Down"], "最小化(N)"),
+                            (["Down"], "閉じる(C)"), (["Down"], "バージョン情報(lvrd_install) (A)..."),
+                            (["Escape"], "了解 push button")]:
+            with self.subTest(keys=keys):
+                since = self.desktop.mark()
+                self.desktop.key(*keys)
+                self.hear(since, heard)
+        self.assertEqual([r["idd"] for r in installer.transcript() if r.get("event") == "open"], [102])
+
     def step(self, installer, key, idd, count=1):
         """Presses `key`; returns the log's mark once dialog `idd` opened."""
         since = self.desktop.mark()

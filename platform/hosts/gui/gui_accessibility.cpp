@@ -76,7 +76,8 @@ class ViewAccess final : public AccessibleDialog {
 
   const char* Caption() override { return Keep(view_.Dialog().CaptionUtf8()); }
   bool IsActive() override { return IsTop() && !view_.Dialog().IsIconic(); }
-  bool IsTop() override { return Fl::modal() == &view_ && IsShown(); }
+  // Its own open menu is modal too, and leaves it on top.
+  bool IsTop() override { return (Fl::modal() == &view_ || view_.MenuOpen()) && IsShown(); }
   bool IsShown() override { return view_.shown() && view_.visible() && !view_.Dialog().HasEnded(); }
   void Extents(int& x, int& y, int& w, int& h) override {
     x = view_.x(), y = view_.y(), w = view_.w(), h = view_.h();
@@ -160,6 +161,8 @@ class ViewAccess final : public AccessibleDialog {
     const MenuItem* entry = MenuItemAt(item);
     return entry && !view_.MenuItemGrayed(*entry) && IsTop();
   }
+  bool MenuOpen() override { return view_.MenuOpen(); }
+  int MenuHighlight() override { return view_.MenuHighlight(); }
   bool ChooseMenu(int item) override {
     return MenuEnabled(item) && Queue({true, static_cast<int>(MenuItemAt(item)->id)});
   }

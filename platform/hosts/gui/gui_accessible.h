@@ -47,6 +47,8 @@ class AccessibleDialog {
   virtual const char* MenuText(int item) = 0;  // without the access-key mark
   virtual bool MenuEnabled(int item) = 0;  // and the dialog on top
   virtual bool ChooseMenu(int item) = 0;   // false when refused
+  virtual bool MenuOpen() = 0;
+  virtual int MenuHighlight() = 0;  // the item the menu's keys are on, or -1
 
  protected:
   ~AccessibleDialog() = default;

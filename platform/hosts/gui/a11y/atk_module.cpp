@@ -143,11 +143,20 @@ AtkStateSet* NodeRefStateSet(AtkObject* object) {
     case kMenu:
       atk_state_set_add_state(set, ATK_STATE_ENABLED);
       atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+      if (dialog->MenuOpen()) atk_state_set_add_state(set, ATK_STATE_SHOWING);
+      if (dialog->MenuOpen() && dialog->MenuHighlight() < 0) atk_state_set_add_state(set, ATK_STATE_FOCUSED);
       break;
     case kMenuItem:
       if (dialog->MenuEnabled(node->index)) {
         atk_state_set_add_state(set, ATK_STATE_ENABLED);
         atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+        atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
+        atk_state_set_add_state(set, ATK_STATE_SELECTABLE);
+      }
+      if (dialog->MenuOpen()) atk_state_set_add_state(set, ATK_STATE_SHOWING);
+      if (dialog->MenuOpen() && dialog->MenuHighlight() == node->index) {
+        atk_state_set_add_state(set, ATK_STATE_FOCUSED);
+        atk_state_set_add_state(set, ATK_STATE_SELECTED);
       }
       break;
     case kApplication:
@@ -657,6 +666,43 @@ void SyncDialog(LvrdNode* node) {
         atk_object_notify_state_change(ATK_OBJECT(item), ATK_STATE_SENSITIVE, enabled);
       }
     }
+  }
+  if (LvrdNode* menu = ChildAt(node, controls)) {
+    // The open menu has the focus: its highlighted item, as a menu item
+    // that takes the focus; when it closes, the control has it again.
+    gboolean open = active && dialog->MenuOpen() ? TRUE : FALSE;
+    int highlight = open ? dialog->MenuHighlight() : -1;
+    if (open != menu->active) {
+      menu->active = open;
+      atk_object_notify_state_change(ATK_OBJECT(menu), ATK_STATE_SHOWING, open);
+      if (open) {
+        if (LvrdNode* old = ChildAt(node, node->focus))
+          atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_FOCUSED, FALSE);
+        // Opened by keys, nothing in it is highlighted yet: the menu itself.
+        if (highlight < 0) {
+          atk_object_notify_state_change(ATK_OBJECT(menu), ATK_STATE_FOCUSED, TRUE);
+          G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+          atk_focus_tracker_notify(ATK_OBJECT(menu));
+          G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+      }
+      node->focus = -1;
+    }
+    if (highlight != menu->focus) {
+      if (LvrdNode* old = ChildAt(menu, menu->focus)) {
+        atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_FOCUSED, FALSE);
+        atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_SELECTED, FALSE);
+      }
+      menu->focus = highlight;
+      if (LvrdNode* now = ChildAt(menu, highlight)) {
+        atk_object_notify_state_change(ATK_OBJECT(now), ATK_STATE_SELECTED, TRUE);
+        atk_object_notify_state_change(ATK_OBJECT(now), ATK_STATE_FOCUSED, TRUE);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        atk_focus_tracker_notify(ATK_OBJECT(now));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+      }
+    }
+    if (open) return;
   }
   if (focus != node->focus) {
     if (LvrdNode* old = ChildAt(node, node->focus))
