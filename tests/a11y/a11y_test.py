@@ -357,6 +357,36 @@ class ReaderTest(unittest.TestCase):
                  self.pump)
         self.assertEqual([r["idd"] for r in self.installer.transcript() if r.get("event") == "open"], [102, 100])
 
+    def test_answers_while_the_batch_runs(self):
+        # A batch that takes its time: the window must still answer the
+        # reader at once while it runs.
+        media = os.path.join(self.desktop.scratch, "slow_media")
+        if not os.path.isdir(media):
+            shutil.copytree(MEDIA, media, ignore=shutil.ignore_patterns("CMakeFiles"))
+            os.rename(os.path.join(media, "copy_lvrd"), os.path.join(media, "copy_lvrd.real"))
+            with open(os.path.join(media, "copy_lvrd"), "w") as batch:
+                batch.write('#!/bin/sh\necho copying\nsleep 4\nexec "$(dirname "$0")/copy_lvrd.real" "$@"\n')
+            os.chmod(os.path.join(media, "copy_lvrd"), 0o755)
+        self.installer.stop()
+        self.installer = Installer(self.desktop, media=media)
+        self.addCleanup(self.installer.stop)
+        self.press(self.active_dialog("インストール"), "了解")
+        prompt = wait_for(lambda: next((d for d in self.application() if d.getState().contains(pyatspi.STATE_ACTIVE)
+                                        and any(c.getRoleName() == "entry" for c in d)), None),
+                          20, "the directory prompt", self.pump)
+        self.press(prompt, "了解")
+        self.press(self.active_dialog("インフォメーション"), "OK")
+        wait_for(lambda: any(r.get("event") == "close" and r.get("idd") == 132 for r in self.installer.transcript()),
+                 20, "the batch to start")
+        time.sleep(1)
+        app = self.application()
+        started = time.monotonic()
+        names = [app.getChildAtIndex(i).name for i in range(app.childCount)]
+        took = time.monotonic() - started
+        self.assertFalse(any(r.get("idd") == 106 for r in self.installer.transcript()), "the batch had ended")
+        self.assertLess(took, 1.0, names)
+        self.active_dialog("インストール")
+
     def test_idle_window_waits_without_spinning(self):
         # The bus is served from the window's wait: a dialog that nobody
         # touches uses (next to) no processor time, reader or not.

@@ -308,6 +308,10 @@ class ZenityWalk(OrcaWalk):
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.addCleanup(lambda d=dialog: d.poll() is None and (d.kill(), d.wait()))
             title = arguments[1].split("=", 1)[1]
+            # No window manager here gives a new window the keyboard.
+            subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(dialog.pid), "--name", "",
+                            "windowfocus"],
+                           env=self.desktop.env, timeout=HEARD_TIMEOUT, stdout=subprocess.DEVNULL)
             self.hear(since, title + " dialog")
             # Then the focused control, and whatever follows it at once.
             wait_for(lambda: len(self.desktop.heard(since)) >= 2, HEARD_TIMEOUT, "the focused control")

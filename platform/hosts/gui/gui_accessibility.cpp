@@ -280,6 +280,13 @@ void Accessibility::Decide(bool wanted) {
   views_.clear();
 }
 
+std::vector<int> Accessibility::Descriptors() const {
+  std::vector<int> descriptors;
+  for (const auto& watched : watched_)
+    if (watched.second & FL_READ) descriptors.push_back(watched.first);
+  return descriptors;
+}
+
 void Accessibility::Opened(GuiDialogView& view) {
   if (!started_ && asked_on_ < 0) return;
   views_.push_back(std::make_unique<ViewAccess>(view));

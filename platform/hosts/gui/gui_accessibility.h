@@ -27,6 +27,9 @@ class Accessibility {
   ~Accessibility();
 
   // `view` is on the screen, on top; `view` is going away.
+  // What the module waits to read from now.
+  std::vector<int> Descriptors() const;
+
   void Opened(GuiDialogView& view);
   void Closed(GuiDialogView& view);
 

@@ -9,6 +9,9 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/hosts/gui/gui_desktop.h"
@@ -90,7 +93,9 @@ bool HandleConsoleEvent(int event, Fl_Window* window) {
 
 GuiConsole::GuiConsole(double dpi) : dpi_(dpi) {}
 
-GuiConsole::~GuiConsole() = default;
+GuiConsole::~GuiConsole() {
+  if (wake_set_ >= 0) close(wake_set_);
+}
 
 ConsoleSize FitConsole(int cell_width, int line_height, int scrollbar, int screen_width, int screen_height) {
   ConsoleSize size;
@@ -178,7 +183,26 @@ void GuiConsole::Show(std::string_view bytes) {
   display_->show_insert_position();
 }
 
-int GuiConsole::EventDescriptor() const { return DisplayLost() || !fl_display ? -1 : ConnectionNumber(fl_display); }
+int GuiConsole::EventDescriptor() const {
+  if (DisplayLost() || !fl_display) return -1;
+  int display = ConnectionNumber(fl_display);
+  std::vector<int> wanted = also_ ? also_() : std::vector<int>();
+  if (wanted.empty() && wake_set_ < 0) return display;
+  wanted.push_back(display);
+  if (wake_set_ < 0) wake_set_ = epoll_create1(EPOLL_CLOEXEC);
+  if (wake_set_ < 0) return display;
+  for (int fd : in_wake_set_)
+    if (std::find(wanted.begin(), wanted.end(), fd) == wanted.end()) epoll_ctl(wake_set_, EPOLL_CTL_DEL, fd, nullptr);
+  for (int fd : wanted) {
+    if (std::find(in_wake_set_.begin(), in_wake_set_.end(), fd) != in_wake_set_.end()) continue;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    epoll_ctl(wake_set_, EPOLL_CTL_ADD, fd, &event);
+  }
+  in_wake_set_ = std::move(wanted);
+  return wake_set_;
+}
 
 void GuiConsole::ProcessEvents() {
   if (!DisplayLost()) Fl::check();
