@@ -409,6 +409,7 @@ class QuietTest(unittest.TestCase):
                     expect_module=False):
         desktop = Desktop(launcher=launcher, abstract_socket=abstract_socket)
         self.addCleanup(desktop.stop)
+        self.desktop = desktop
         if launcher:
             desktop.set_status(*status)
         installer = Installer(desktop, extra_env, media(desktop) if media else None)
@@ -440,6 +441,15 @@ class QuietTest(unittest.TestCase):
                 libraries = self.run_and_map(**kwargs)
                 self.assertTrue(any("lvrd_install_gui.so" in path for path in libraries))
                 self.assertEqual(self.bridge(libraries), [])
+
+    def test_reader_switched_on_later(self):
+        # Nothing loaded while nobody listens; a reader switched on while the
+        # welcome is up brings the window onto the bus from then on.
+        libraries = self.run_and_map((False, False))
+        self.assertEqual(self.bridge(libraries), [])
+        self.desktop.set_status(False, True)
+        wait_for(lambda: any("lvrd_install_a11y.so" in path for path in self.installer.mapped_libraries()),
+                 20, "the accessibility module")
 
     def test_window_runs_without_the_module(self):
         # Media without the accessibility module (as where atk-bridge is

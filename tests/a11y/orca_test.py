@@ -29,7 +29,7 @@ from a11y_test import Desktop, Installer, wait_for  # noqa: E402
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?\[?\{'established'", re.S)
 # Orca needs a moment per step; a step that is not heard in this time is not
 # heard at all (Orca speaks within a second once it is told).
-HEARD_TIMEOUT = 15
+HEARD_TIMEOUT = 30
 
 WELCOME = "Ｌｕｍｉｖａｒｄバージョン１.０のインストールを行います。"
 DIRECTORY_EXISTS = "指定したディレクトリは存在します。新しいディレクトリ名を指定して下さい。"

@@ -247,7 +247,14 @@ Accessibility::~Accessibility() {
 void Accessibility::AnswerCame(int, void* self) {
   auto* accessibility = static_cast<Accessibility*>(self);
   ReaderQuestion::Answer answer = accessibility->question_.Read();
-  if (answer != ReaderQuestion::Answer::Pending) accessibility->Decide(answer == ReaderQuestion::Answer::Wanted);
+  if (answer == ReaderQuestion::Answer::Pending) return;
+  // No reader yet: the question stays open, and a reader switched on later
+  // is noticed here.
+  if (answer == ReaderQuestion::Answer::NotWanted && accessibility->question_.Descriptor() >= 0) {
+    Fl::remove_timeout(GiveUp, self);
+    return;
+  }
+  accessibility->Decide(answer == ReaderQuestion::Answer::Wanted);
 }
 
 void Accessibility::GiveUp(void* self) { static_cast<Accessibility*>(self)->Decide(false); }

@@ -46,7 +46,7 @@ class Accessibility {
   void Watch(const AccessibilityWake& wake);
 
   ReaderQuestion question_;
-  int asked_on_ = -1;  // the question's socket while it waits for the answer
+  int asked_on_ = -1;  // the question's socket while it waits for an answer, or for a reader later
   bool started_ = false;
   AccessibilityCalls calls_{};
   std::vector<std::unique_ptr<ViewAccess>> views_;  // while asking or started
