@@ -28,7 +28,8 @@ from a11y_test import Desktop, Installer, wait_for  # noqa: E402
 # An utterance may span lines.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?\[?\{'established'", re.S)
 # Orca needs a moment per step; a step that is not heard in this time is not
-# heard at all (Orca speaks within a second once it is told).
+# heard at all (Orca speaks within a second once it is told, more on a busy
+# machine).
 HEARD_TIMEOUT = 30
 
 WELCOME = "Ｌｕｍｉｖａｒｄバージョン１.０のインストールを行います。"
@@ -299,6 +300,18 @@ ZENITY_WALK = [
 
 
 class ZenityWalk(OrcaWalk):
+    def focus_window_of(self, pid):
+        """No window manager here gives a new window the keyboard: the test does, once it is mapped."""
+        def focused():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ""],
+                                   env=self.desktop.env, capture_output=True, text=True).stdout.split()
+            if not found:
+                return False
+            subprocess.run(["xdotool", "windowfocus", found[0]], env=self.desktop.env, capture_output=True)
+            now = subprocess.run(["xdotool", "getwindowfocus"], env=self.desktop.env, capture_output=True, text=True)
+            return now.stdout.strip() in found
+        wait_for(focused, HEARD_TIMEOUT, "the zenity window to take the keyboard")
+
     def test_gtk_dialogs_heard(self):
         """Each zenity dialog's announcement, written out beside the test's name."""
         heard = {}
@@ -308,10 +321,7 @@ class ZenityWalk(OrcaWalk):
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.addCleanup(lambda d=dialog: d.poll() is None and (d.kill(), d.wait()))
             title = arguments[1].split("=", 1)[1]
-            # No window manager here gives a new window the keyboard.
-            subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(dialog.pid), "--name", "",
-                            "windowfocus"],
-                           env=self.desktop.env, timeout=HEARD_TIMEOUT, stdout=subprocess.DEVNULL)
+            self.focus_window_of(dialog.pid)
             self.hear(since, title + " dialog")
             # Then the focused control, and whatever follows it at once.
             wait_for(lambda: len(self.desktop.heard(since)) >= 2, HEARD_TIMEOUT, "the focused control")
