@@ -108,6 +108,18 @@ class Desktop:
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
+def media_with_slow_batch(scratch, lines):
+    """A copy of the media whose batch runs `lines` (sh) before the real one."""
+    media = os.path.join(scratch, "slow_media")
+    if not os.path.isdir(media):
+        shutil.copytree(MEDIA, media, ignore=shutil.ignore_patterns("CMakeFiles"))
+        os.rename(os.path.join(media, "copy_lvrd"), os.path.join(media, "copy_lvrd.real"))
+        with open(os.path.join(media, "copy_lvrd"), "w", encoding="utf-8") as batch:
+            batch.write("#!/bin/sh\n" + "\n".join(lines) + '\nexec "$(dirname "$0")/copy_lvrd.real" "$@"\n')
+        os.chmod(os.path.join(media, "copy_lvrd"), 0o755)
+    return media
+
+
 class Installer:
     def __init__(self, desktop, extra_env=None, media=None):
         self.root = tempfile.mkdtemp(prefix="lvrd_a11y_run_", dir=desktop.scratch)
@@ -360,13 +372,7 @@ class ReaderTest(unittest.TestCase):
     def test_answers_while_the_batch_runs(self):
         # A batch that takes its time: the window must still answer the
         # reader at once while it runs.
-        media = os.path.join(self.desktop.scratch, "slow_media")
-        if not os.path.isdir(media):
-            shutil.copytree(MEDIA, media, ignore=shutil.ignore_patterns("CMakeFiles"))
-            os.rename(os.path.join(media, "copy_lvrd"), os.path.join(media, "copy_lvrd.real"))
-            with open(os.path.join(media, "copy_lvrd"), "w") as batch:
-                batch.write('#!/bin/sh\necho copying\nsleep 4\nexec "$(dirname "$0")/copy_lvrd.real" "$@"\n')
-            os.chmod(os.path.join(media, "copy_lvrd"), 0o755)
+        media = media_with_slow_batch(self.desktop.scratch, ["echo copying", "sleep 4"])
         self.installer.stop()
         self.installer = Installer(self.desktop, media=media)
         self.addCleanup(self.installer.stop)

@@ -272,6 +272,27 @@ class InstallerWalk(OrcaWalk):
                 self.hear(since, heard)
         self.assertEqual([r["idd"] for r in installer.transcript() if r.get("event") == "open"], [102])
 
+    def test_console_heard(self):
+        # The batch's console comes up as a window whose terminal speaks the
+        # output as it comes.
+        media = a11y_test.media_with_slow_batch(self.desktop.scratch,
+                                                ["echo コピーを始めます", "sleep 1", "echo copying files", "sleep 1"])
+        since = self.desktop.mark()
+        installer = Installer(self.desktop, {"LC_ALL": "ja_JP.UTF-8"}, media=media)
+        self.addCleanup(installer.stop)
+        self.opened(installer, 102)
+        self.hear(since, "了解 push button")
+        for idd in (105, 132):
+            since = self.step(installer, "Return", idd)
+            self.hear(since, "push button")
+        since = self.desktop.mark()
+        self.desktop.key("Return")
+        self.hear(since, "copy_lvrd C:\\Lumivard", "frame", "コピーを始めます", "copying files")
+        self.opened(installer, 106)
+        self.hear(since, "インストール dialog " + a11y_test.FINISH_TEXT)
+        self.desktop.key("Return")
+        self.assertEqual(installer.process.wait(30), 0)
+
     def step(self, installer, key, idd, count=1):
         """Presses `key`; returns the log's mark once dialog `idd` opened."""
         since = self.desktop.mark()

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/hosts/gui/gui_desktop.h"
 #include "platform/hosts/gui/gui_display.h"
@@ -166,7 +167,18 @@ void GuiConsole::Open(std::string_view command) {
   window_->position(x + (w - width) / 2, y + (h - height) / 2);
   ShowOnDesktop(*window_, WindowKind::Console, true);
   Fl::flush();
+  if (shown_) shown_(true);
 }
+
+std::string GuiConsole::Output() const {
+  if (!buffer_) return std::string();
+  char* text = buffer_->text();
+  std::string output = text ? text : "";
+  free(text);
+  return output;
+}
+
+Fl_Window* GuiConsole::Window() const { return window_.get(); }
 
 void GuiConsole::Show(std::string_view bytes) {
   if (!window_ || DisplayLost()) return;
@@ -219,6 +231,7 @@ void GuiConsole::RequestClose() {
 void GuiConsole::Close() {
   pending_.clear();
   if (!window_) return;
+  if (shown_) shown_(false);
   // After the display was lost these talk to nobody, which Xlib allows.
   window_->hide();
   window_.reset();
