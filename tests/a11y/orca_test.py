@@ -328,6 +328,13 @@ class ZenityWalk(OrcaWalk):
                                    env=self.desktop.env, capture_output=True, text=True).stdout.split()
             if not found:
                 return False
+            # Away and back: a window that took the keyboard before its
+            # bridge was up is announced only on a new focus-in.
+            root = re.search(r"Window id: (0x[0-9a-f]+)", subprocess.run(
+                ["xwininfo", "-root"], env=self.desktop.env, capture_output=True, text=True).stdout)
+            if root:
+                subprocess.run(["xdotool", "windowfocus", str(int(root.group(1), 16))], env=self.desktop.env,
+                               capture_output=True)
             subprocess.run(["xdotool", "windowfocus", found[0]], env=self.desktop.env, capture_output=True)
             now = subprocess.run(["xdotool", "getwindowfocus"], env=self.desktop.env, capture_output=True, text=True)
             return now.stdout.strip() in found
@@ -342,6 +349,10 @@ class ZenityWalk(OrcaWalk):
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.addCleanup(lambda d=dialog: d.poll() is None and (d.kill(), d.wait()))
             title = arguments[1].split("=", 1)[1]
+            # Focused once Orca knows the program: GTK announces the window
+            # when it gets the keyboard, and Orca drops what comes before.
+            wait_for(lambda: any("children-changed:add for [desktop frame" in line and "[application | zenity]" in line
+                                 for line in self.desktop.log(since)), HEARD_TIMEOUT, "zenity on the bus")
             self.focus_window_of(dialog.pid)
             self.hear(since, title + " dialog")
             # Then the focused control, and whatever follows it at once.
@@ -359,7 +370,7 @@ def missing():
     lacking = a11y_test.missing()
     if lacking:
         return lacking
-    for tool in ("orca", "speech-dispatcher", "gsettings", "unshare", "zenity"):
+    for tool in ("orca", "speech-dispatcher", "gsettings", "unshare", "zenity", "xwininfo"):
         if not shutil.which(tool):
             return tool
     if os.geteuid() != 0:

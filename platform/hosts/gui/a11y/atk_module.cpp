@@ -804,14 +804,28 @@ void Opened(AccessibleDialog* dialog) {
   SyncDialog(node);
 }
 
-// The dialog's objects stay with whoever holds them, defunct.
+// The window's objects stay with whoever holds them, defunct.
 void Forget(LvrdNode* node) {
   for (guint i = 0; i < node->children->len; ++i) Forget(Node(g_ptr_array_index(node->children, i)));
-  if (node->dialog) {
+  if (node->dialog || node->console) {
     node->dialog = nullptr;
+    node->console = nullptr;
     atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_DEFUNCT, TRUE);
   }
   atk_object_set_parent(ATK_OBJECT(node), nullptr);
+}
+
+// A dialog or console gone: off the application, then defunct.
+void TakeDown(LvrdNode* node) {
+  g_signal_emit_by_name(node, "destroy");
+  GPtrArray* windows = Node(g_application)->children;
+  guint at = 0;
+  while (at < windows->len && g_ptr_array_index(windows, at) != node) ++at;
+  g_object_ref(node);
+  g_ptr_array_remove_index(windows, at);
+  g_signal_emit_by_name(g_application, "children-changed::remove", static_cast<gint>(at), node);
+  Forget(node);
+  g_object_unref(node);
 }
 
 void Closed(AccessibleDialog* dialog) {
@@ -823,15 +837,7 @@ void Closed(AccessibleDialog* dialog) {
     atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_SHOWING, FALSE);
     atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_VISIBLE, FALSE);
   }
-  g_signal_emit_by_name(node, "destroy");
-  GPtrArray* dialogs = Node(g_application)->children;
-  guint at = 0;
-  while (at < dialogs->len && g_ptr_array_index(dialogs, at) != node) ++at;
-  g_object_ref(node);
-  g_ptr_array_remove_index(dialogs, at);
-  g_signal_emit_by_name(g_application, "children-changed::remove", static_cast<gint>(at), node);
-  Forget(node);
-  g_object_unref(node);
+  TakeDown(node);
 }
 
 // -- A command's console -----------------------------------------------------
@@ -891,19 +897,7 @@ void ConsoleClosed(AccessibleConsole* console) {
   atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, FALSE);
   g_signal_emit_by_name(node, "deactivate");
   atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_SHOWING, FALSE);
-  g_signal_emit_by_name(node, "destroy");
-  GPtrArray* dialogs = Node(g_application)->children;
-  guint at = 0;
-  while (at < dialogs->len && g_ptr_array_index(dialogs, at) != node) ++at;
-  g_object_ref(node);
-  g_ptr_array_remove_index(dialogs, at);
-  g_signal_emit_by_name(g_application, "children-changed::remove", static_cast<gint>(at), node);
-  node->console = terminal->console = nullptr;
-  atk_object_notify_state_change(ATK_OBJECT(terminal), ATK_STATE_DEFUNCT, TRUE);
-  atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_DEFUNCT, TRUE);
-  atk_object_set_parent(ATK_OBJECT(terminal), nullptr);
-  atk_object_set_parent(ATK_OBJECT(node), nullptr);
-  g_object_unref(node);
+  TakeDown(node);
 }
 
 // Serves the bus without blocking: whatever is ready is dispatched now, and
