@@ -213,7 +213,9 @@ void ComponentExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* 
     if (coords != ATK_XY_SCREEN) *x = *y = 0;
     return;
   }
-  if (!node->dialog) return;
+  // A dialog taken down is nowhere: a reader takes a window with the same
+  // caption in the same place for the same window.
+  if (!node->dialog || !node->dialog->IsShown()) return;
   if (node->kind == kDialog) {
     node->dialog->Extents(*x, *y, *w, *h);
     if (coords != ATK_XY_SCREEN) *x = *y = 0;
