@@ -108,6 +108,18 @@ class Desktop:
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
+def media_with_slow_batch(scratch, lines):
+    """A copy of the media whose batch runs `lines` (sh) before the real one."""
+    media = os.path.join(scratch, "slow_media")
+    if not os.path.isdir(media):
+        shutil.copytree(MEDIA, media, ignore=shutil.ignore_patterns("CMakeFiles"))
+        os.rename(os.path.join(media, "copy_lvrd"), os.path.join(media, "copy_lvrd.real"))
+        with open(os.path.join(media, "copy_lvrd"), "w", encoding="utf-8") as batch:
+            batch.write("#!/bin/sh\n" + "\n".join(lines) + '\nexec "$(dirname "$0")/copy_lvrd.real" "$@"\n')
+        os.chmod(os.path.join(media, "copy_lvrd"), 0o755)
+    return media
+
+
 class Installer:
     def __init__(self, desktop, extra_env=None, media=None):
         self.root = tempfile.mkdtemp(prefix="lvrd_a11y_run_", dir=desktop.scratch)
@@ -357,6 +369,30 @@ class ReaderTest(unittest.TestCase):
                  self.pump)
         self.assertEqual([r["idd"] for r in self.installer.transcript() if r.get("event") == "open"], [102, 100])
 
+    def test_answers_while_the_batch_runs(self):
+        # A batch that takes its time: the window must still answer the
+        # reader at once while it runs.
+        media = media_with_slow_batch(self.desktop.scratch, ["echo copying", "sleep 4"])
+        self.installer.stop()
+        self.installer = Installer(self.desktop, media=media)
+        self.addCleanup(self.installer.stop)
+        self.press(self.active_dialog("インストール"), "了解")
+        prompt = wait_for(lambda: next((d for d in self.application() if d.getState().contains(pyatspi.STATE_ACTIVE)
+                                        and any(c.getRoleName() == "entry" for c in d)), None),
+                          20, "the directory prompt", self.pump)
+        self.press(prompt, "了解")
+        self.press(self.active_dialog("インフォメーション"), "OK")
+        wait_for(lambda: any(r.get("event") == "close" and r.get("idd") == 132 for r in self.installer.transcript()),
+                 20, "the batch to start")
+        time.sleep(1)
+        app = self.application()
+        started = time.monotonic()
+        names = [app.getChildAtIndex(i).name for i in range(app.childCount)]
+        took = time.monotonic() - started
+        self.assertFalse(any(r.get("idd") == 106 for r in self.installer.transcript()), "the batch had ended")
+        self.assertLess(took, 1.0, names)
+        self.active_dialog("インストール")
+
     def test_idle_window_waits_without_spinning(self):
         # The bus is served from the window's wait: a dialog that nobody
         # touches uses (next to) no processor time, reader or not.
@@ -379,6 +415,7 @@ class QuietTest(unittest.TestCase):
                     expect_module=False):
         desktop = Desktop(launcher=launcher, abstract_socket=abstract_socket)
         self.addCleanup(desktop.stop)
+        self.desktop = desktop
         if launcher:
             desktop.set_status(*status)
         installer = Installer(desktop, extra_env, media(desktop) if media else None)
@@ -410,6 +447,15 @@ class QuietTest(unittest.TestCase):
                 libraries = self.run_and_map(**kwargs)
                 self.assertTrue(any("lvrd_install_gui.so" in path for path in libraries))
                 self.assertEqual(self.bridge(libraries), [])
+
+    def test_reader_switched_on_later(self):
+        # Nothing loaded while nobody listens; a reader switched on while the
+        # welcome is up brings the window onto the bus from then on.
+        libraries = self.run_and_map((False, False))
+        self.assertEqual(self.bridge(libraries), [])
+        self.desktop.set_status(False, True)
+        wait_for(lambda: any("lvrd_install_a11y.so" in path for path in self.installer.mapped_libraries()),
+                 20, "the accessibility module")
 
     def test_window_runs_without_the_module(self):
         # Media without the accessibility module (as where atk-bridge is

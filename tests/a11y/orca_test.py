@@ -28,8 +28,9 @@ from a11y_test import Desktop, Installer, wait_for  # noqa: E402
 # An utterance may span lines.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?\[?\{'established'", re.S)
 # Orca needs a moment per step; a step that is not heard in this time is not
-# heard at all (Orca speaks within a second once it is told).
-HEARD_TIMEOUT = 15
+# heard at all (Orca speaks within a second once it is told, more on a busy
+# machine).
+HEARD_TIMEOUT = 30
 
 WELCOME = "Ｌｕｍｉｖａｒｄバージョン１.０のインストールを行います。"
 DIRECTORY_EXISTS = "指定したディレクトリは存在します。新しいディレクトリ名を指定して下さい。"
@@ -255,6 +256,43 @@ class InstallerWalk(OrcaWalk):
                 self.assertNotIn("C:\\Lumivard", joined(said))
                 self.assertFalse(any("text-changed" in line and "Lumivard" in line for line in self.desktop.log(since)))
 
+    def test_system_menu_heard(self):
+        since = self.desktop.mark()
+        installer = self.start(LC_ALL="ja_JP.UTF-8")
+        self.opened(installer, 102)
+        self.hear(since, "了解 push button")
+        # Each item as the keys reach it, 閉じる among them, before Return
+        # picks one; Esc gives the focus back to the button.
+        for keys, heard in [(["alt+space"], "システム menu"), (["Down"], "移動(M)"), (["Down"], "最小化(N)"),
+                            (["Down"], "閉じる(C)"), (["Down"], "バージョン情報(lvrd_install) (A)..."),
+                            (["Escape"], "了解 push button")]:
+            with self.subTest(keys=keys):
+                since = self.desktop.mark()
+                self.desktop.key(*keys)
+                self.hear(since, heard)
+        self.assertEqual([r["idd"] for r in installer.transcript() if r.get("event") == "open"], [102])
+
+    def test_console_heard(self):
+        # The batch's console comes up as a window whose terminal speaks the
+        # output as it comes.
+        media = a11y_test.media_with_slow_batch(self.desktop.scratch,
+                                                ["echo コピーを始めます", "sleep 1", "echo copying files", "sleep 1"])
+        since = self.desktop.mark()
+        installer = Installer(self.desktop, {"LC_ALL": "ja_JP.UTF-8"}, media=media)
+        self.addCleanup(installer.stop)
+        self.opened(installer, 102)
+        self.hear(since, "了解 push button")
+        for idd in (105, 132):
+            since = self.step(installer, "Return", idd)
+            self.hear(since, "push button")
+        since = self.desktop.mark()
+        self.desktop.key("Return")
+        self.hear(since, "copy_lvrd C:\\Lumivard", "frame", "コピーを始めます", "copying files")
+        self.opened(installer, 106)
+        self.hear(since, "インストール dialog " + a11y_test.FINISH_TEXT)
+        self.desktop.key("Return")
+        self.assertEqual(installer.process.wait(30), 0)
+
     def step(self, installer, key, idd, count=1):
         """Presses `key`; returns the log's mark once dialog `idd` opened."""
         since = self.desktop.mark()
@@ -283,6 +321,25 @@ ZENITY_WALK = [
 
 
 class ZenityWalk(OrcaWalk):
+    def focus_window_of(self, pid):
+        """No window manager here gives a new window the keyboard: the test does, once it is mapped."""
+        def focused():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ""],
+                                   env=self.desktop.env, capture_output=True, text=True).stdout.split()
+            if not found:
+                return False
+            # Away and back: a window that took the keyboard before its
+            # bridge was up is announced only on a new focus-in.
+            root = re.search(r"Window id: (0x[0-9a-f]+)", subprocess.run(
+                ["xwininfo", "-root"], env=self.desktop.env, capture_output=True, text=True).stdout)
+            if root:
+                subprocess.run(["xdotool", "windowfocus", str(int(root.group(1), 16))], env=self.desktop.env,
+                               capture_output=True)
+            subprocess.run(["xdotool", "windowfocus", found[0]], env=self.desktop.env, capture_output=True)
+            now = subprocess.run(["xdotool", "getwindowfocus"], env=self.desktop.env, capture_output=True, text=True)
+            return now.stdout.strip() in found
+        wait_for(focused, HEARD_TIMEOUT, "the zenity window to take the keyboard")
+
     def test_gtk_dialogs_heard(self):
         """Each zenity dialog's announcement, written out beside the test's name."""
         heard = {}
@@ -292,6 +349,11 @@ class ZenityWalk(OrcaWalk):
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.addCleanup(lambda d=dialog: d.poll() is None and (d.kill(), d.wait()))
             title = arguments[1].split("=", 1)[1]
+            # Focused once Orca knows the program: GTK announces the window
+            # when it gets the keyboard, and Orca drops what comes before.
+            wait_for(lambda: any("children-changed:add for [desktop frame" in line and "[application | zenity]" in line
+                                 for line in self.desktop.log(since)), HEARD_TIMEOUT, "zenity on the bus")
+            self.focus_window_of(dialog.pid)
             self.hear(since, title + " dialog")
             # Then the focused control, and whatever follows it at once.
             wait_for(lambda: len(self.desktop.heard(since)) >= 2, HEARD_TIMEOUT, "the focused control")
@@ -308,7 +370,7 @@ def missing():
     lacking = a11y_test.missing()
     if lacking:
         return lacking
-    for tool in ("orca", "speech-dispatcher", "gsettings", "unshare", "zenity"):
+    for tool in ("orca", "speech-dispatcher", "gsettings", "unshare", "zenity", "xwininfo"):
         if not shutil.which(tool):
             return tool
     if os.geteuid() != 0:

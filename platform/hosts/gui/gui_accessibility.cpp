@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/gui/gui_console.h"
 #include "platform/hosts/gui/gui_dialog_view.h"
 #include "platform/hosts/gui/gui_reader_probe.h"
 #include "platform/text/cp932.h"
@@ -44,6 +45,10 @@ std::string ModuleDirectory() {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
+
+// A command's console above the dialogs takes the keys: none of them is on
+// top while it is up.
+bool console_up = false;
 
 void NothingToDo(int, void*) {}
 void WakeUp(void*) {}
@@ -76,7 +81,8 @@ class ViewAccess final : public AccessibleDialog {
 
   const char* Caption() override { return Keep(view_.Dialog().CaptionUtf8()); }
   bool IsActive() override { return IsTop() && !view_.Dialog().IsIconic(); }
-  bool IsTop() override { return Fl::modal() == &view_ && IsShown(); }
+  // Its own open menu is modal too, and leaves it on top.
+  bool IsTop() override { return (Fl::modal() == &view_ || view_.MenuOpen()) && IsShown() && !console_up; }
   bool IsShown() override { return view_.shown() && view_.visible() && !view_.Dialog().HasEnded(); }
   void Extents(int& x, int& y, int& w, int& h) override {
     x = view_.x(), y = view_.y(), w = view_.w(), h = view_.h();
@@ -160,6 +166,8 @@ class ViewAccess final : public AccessibleDialog {
     const MenuItem* entry = MenuItemAt(item);
     return entry && !view_.MenuItemGrayed(*entry) && IsTop();
   }
+  bool MenuOpen() override { return view_.MenuOpen(); }
+  int MenuHighlight() override { return view_.MenuHighlight(); }
   bool ChooseMenu(int item) override {
     return MenuEnabled(item) && Queue({true, static_cast<int>(MenuItemAt(item)->id)});
   }
@@ -220,6 +228,26 @@ class ViewAccess final : public AccessibleDialog {
   Action action_{};
 };
 
+class ConsoleAccess final : public AccessibleConsole {
+ public:
+  explicit ConsoleAccess(GuiConsole& console) : console_(console) {}
+  const char* Caption() override { return Keep(console_.Caption()); }
+  const char* Text() override { return Keep(console_.Output()); }
+  void Extents(int& x, int& y, int& w, int& h) override {
+    Fl_Window* window = console_.Window();
+    x = window ? window->x() : 0, y = window ? window->y() : 0;
+    w = window ? window->w() : 0, h = window ? window->h() : 0;
+  }
+
+ private:
+  const char* Keep(std::string text) {
+    kept_ = std::move(text);
+    return kept_.c_str();
+  }
+  GuiConsole& console_;
+  std::string kept_;
+};
+
 std::unique_ptr<Accessibility> Accessibility::AskIfWanted() {
   // The switch other toolkits honour to keep their bridge unloaded.
   const char* off = std::getenv("NO_AT_BRIDGE");
@@ -244,7 +272,14 @@ Accessibility::~Accessibility() {
 void Accessibility::AnswerCame(int, void* self) {
   auto* accessibility = static_cast<Accessibility*>(self);
   ReaderQuestion::Answer answer = accessibility->question_.Read();
-  if (answer != ReaderQuestion::Answer::Pending) accessibility->Decide(answer == ReaderQuestion::Answer::Wanted);
+  if (answer == ReaderQuestion::Answer::Pending) return;
+  // No reader yet: the question stays open, and a reader switched on later
+  // is noticed here.
+  if (answer == ReaderQuestion::Answer::NotWanted && accessibility->question_.Descriptor() >= 0) {
+    Fl::remove_timeout(GiveUp, self);
+    return;
+  }
+  accessibility->Decide(answer == ReaderQuestion::Answer::Wanted);
 }
 
 void Accessibility::GiveUp(void* self) { static_cast<Accessibility*>(self)->Decide(false); }
@@ -268,6 +303,7 @@ void Accessibility::Decide(bool wanted) {
     if (entry && entry("lvrd_install", &calls_, error, sizeof error)) {
       started_ = true;
       for (const auto& view : views_) calls_.opened(view.get());
+      if (console_) calls_.console_opened(console_.get());
       Fl::add_check(Iterate, this);
       Fl::add_system_handler(KeyToReader, this);
       return;
@@ -275,6 +311,22 @@ void Accessibility::Decide(bool wanted) {
     std::fprintf(stderr, "lvrd_install: a screen reader asks for the window, but %s\n", error);
   }
   views_.clear();
+}
+
+std::vector<int> Accessibility::Descriptors() const {
+  std::vector<int> descriptors;
+  for (const auto& watched : watched_)
+    if (watched.second & FL_READ) descriptors.push_back(watched.first);
+  return descriptors;
+}
+
+void Accessibility::ConsoleShown(GuiConsole& console, bool shown) {
+  console_up = shown;
+  if (console_ && started_) calls_.console_closed(console_.get());
+  console_.reset();
+  if (!shown || (!started_ && asked_on_ < 0)) return;
+  console_ = std::make_unique<ConsoleAccess>(console);
+  if (started_) calls_.console_opened(console_.get());
 }
 
 void Accessibility::Opened(GuiDialogView& view) {

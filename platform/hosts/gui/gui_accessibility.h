@@ -15,6 +15,8 @@
 
 namespace lvrd::gui {
 
+class ConsoleAccess;
+class GuiConsole;
 class GuiDialogView;
 class ViewAccess;
 
@@ -27,6 +29,12 @@ class Accessibility {
   ~Accessibility();
 
   // `view` is on the screen, on top; `view` is going away.
+  // What the module waits to read from now.
+  std::vector<int> Descriptors() const;
+
+  // A command's console came up, or is going away.
+  void ConsoleShown(GuiConsole& console, bool shown);
+
   void Opened(GuiDialogView& view);
   void Closed(GuiDialogView& view);
 
@@ -43,10 +51,11 @@ class Accessibility {
   void Watch(const AccessibilityWake& wake);
 
   ReaderQuestion question_;
-  int asked_on_ = -1;  // the question's socket while it waits for the answer
+  int asked_on_ = -1;  // the question's socket while it waits for an answer, or for a reader later
   bool started_ = false;
   AccessibilityCalls calls_{};
   std::vector<std::unique_ptr<ViewAccess>> views_;  // while asking or started
+  std::unique_ptr<ConsoleAccess> console_;          // while it is up
   std::vector<std::pair<int, int>> watched_;  // descriptor, FLTK's FL_READ | FL_WRITE
 };
 

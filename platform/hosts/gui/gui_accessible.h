@@ -47,9 +47,24 @@ class AccessibleDialog {
   virtual const char* MenuText(int item) = 0;  // without the access-key mark
   virtual bool MenuEnabled(int item) = 0;  // and the dialog on top
   virtual bool ChooseMenu(int item) = 0;   // false when refused
+  virtual bool MenuOpen() = 0;
+  virtual int MenuHighlight() = 0;  // the item the menu's keys are on, or -1
 
  protected:
   ~AccessibleDialog() = default;
+};
+
+// The console of a command running, as a screen reader sees it: a window
+// with a terminal that holds what the command wrote so far (UTF-8, valid
+// until the next call), active while it is up.
+class AccessibleConsole {
+ public:
+  virtual const char* Caption() = 0;
+  virtual const char* Text() = 0;
+  virtual void Extents(int& x, int& y, int& w, int& h) = 0;
+
+ protected:
+  ~AccessibleConsole() = default;
 };
 
 // What the window's loop waits for on the module's behalf besides X events.
@@ -83,6 +98,10 @@ struct AccessibilityCalls {
   // Offers `key` to the reader first, waiting for its answer: true when the
   // reader took it (its own command), and then nothing else may see it.
   bool (*key)(const AccessibleKey* key);
+  // A command's console came up (it takes the keys over the dialogs), or
+  // went away.
+  void (*console_opened)(AccessibleConsole* console);
+  void (*console_closed)(AccessibleConsole* console);
 };
 
 // The module's file, next to the gui module, and its one entry point: fills

@@ -9,7 +9,11 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/hosts/gui/gui_desktop.h"
 #include "platform/hosts/gui/gui_display.h"
@@ -90,7 +94,9 @@ bool HandleConsoleEvent(int event, Fl_Window* window) {
 
 GuiConsole::GuiConsole(double dpi) : dpi_(dpi) {}
 
-GuiConsole::~GuiConsole() = default;
+GuiConsole::~GuiConsole() {
+  if (wake_set_ >= 0) close(wake_set_);
+}
 
 ConsoleSize FitConsole(int cell_width, int line_height, int scrollbar, int screen_width, int screen_height) {
   ConsoleSize size;
@@ -161,7 +167,18 @@ void GuiConsole::Open(std::string_view command) {
   window_->position(x + (w - width) / 2, y + (h - height) / 2);
   ShowOnDesktop(*window_, WindowKind::Console, true);
   Fl::flush();
+  if (shown_) shown_(true);
 }
+
+std::string GuiConsole::Output() const {
+  if (!buffer_) return std::string();
+  char* text = buffer_->text();
+  std::string output = text ? text : "";
+  free(text);
+  return output;
+}
+
+Fl_Window* GuiConsole::Window() const { return window_.get(); }
 
 void GuiConsole::Show(std::string_view bytes) {
   if (!window_ || DisplayLost()) return;
@@ -178,7 +195,26 @@ void GuiConsole::Show(std::string_view bytes) {
   display_->show_insert_position();
 }
 
-int GuiConsole::EventDescriptor() const { return DisplayLost() || !fl_display ? -1 : ConnectionNumber(fl_display); }
+int GuiConsole::EventDescriptor() const {
+  if (DisplayLost() || !fl_display) return -1;
+  int display = ConnectionNumber(fl_display);
+  std::vector<int> wanted = also_ ? also_() : std::vector<int>();
+  if (wanted.empty() && wake_set_ < 0) return display;
+  wanted.push_back(display);
+  if (wake_set_ < 0) wake_set_ = epoll_create1(EPOLL_CLOEXEC);
+  if (wake_set_ < 0) return display;
+  for (int fd : in_wake_set_)
+    if (std::find(wanted.begin(), wanted.end(), fd) == wanted.end()) epoll_ctl(wake_set_, EPOLL_CTL_DEL, fd, nullptr);
+  for (int fd : wanted) {
+    if (std::find(in_wake_set_.begin(), in_wake_set_.end(), fd) != in_wake_set_.end()) continue;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    epoll_ctl(wake_set_, EPOLL_CTL_ADD, fd, &event);
+  }
+  in_wake_set_ = std::move(wanted);
+  return wake_set_;
+}
 
 void GuiConsole::ProcessEvents() {
   if (!DisplayLost()) Fl::check();
@@ -195,6 +231,7 @@ void GuiConsole::RequestClose() {
 void GuiConsole::Close() {
   pending_.clear();
   if (!window_) return;
+  if (shown_) shown_(false);
   // After the display was lost these talk to nobody, which Xlib allows.
   window_->hide();
   window_.reset();

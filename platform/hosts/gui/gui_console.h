@@ -14,8 +14,10 @@
 // sequences are shown as they come), resizing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/window/host.h"
 
@@ -56,6 +58,15 @@ class GuiConsole : public ChildConsole {
 
   // The user closed the window: it goes, and the command is to end.
   void RequestClose();
+  // Descriptors besides the display's that are to wake the command's wait
+  // (the accessibility bus, which must be answered while a command runs).
+  void WakeAlsoFor(std::function<std::vector<int>()> descriptors) { also_ = std::move(descriptors); }
+  // Told when the window comes up (true) and goes (false).
+  void WatchShown(std::function<void(bool)> shown) { shown_ = std::move(shown); }
+  // What a reader reads: the caption, all the output kept, where it is.
+  const std::string& Caption() const { return caption_; }
+  std::string Output() const;
+  Fl_Window* Window() const;
 
  private:
   double dpi_;
@@ -67,6 +78,10 @@ class GuiConsole : public ChildConsole {
   std::unique_ptr<Fl_Text_Buffer> buffer_;
   std::unique_ptr<Fl_Double_Window> window_;
   Fl_Text_Display* display_ = nullptr;  // owned by window_
+  std::function<std::vector<int>()> also_;
+  std::function<void(bool)> shown_;
+  mutable int wake_set_ = -1;  // epoll of the display and `also_`
+  mutable std::vector<int> in_wake_set_;
 };
 
 }  // namespace lvrd::gui

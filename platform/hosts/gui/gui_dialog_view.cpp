@@ -212,7 +212,42 @@ void WindowCallback(Fl_Widget* widget, void*) {
     view->Dialog().PressEscape();
 }
 
+// The open system menu's labels: FLTK tells no one which item is
+// highlighted, but draws it in the contrasting colour, through this label
+// type, whenever the highlight moves.
+GuiDialogView* menu_view = nullptr;
+const std::vector<std::string>* menu_labels = nullptr;
+constexpr Fl_Labeltype kMenuLabel = FL_FREE_LABELTYPE;
+
+void WakeLoop(void*) {}
+
+void DrawMenuLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
+  fl_font(label->font, label->size);
+  fl_color(label->color);
+  fl_draw(label->value, x, y, w, h, align, label->image);
+  if (!menu_view || !menu_labels) return;
+  for (size_t i = 0; i < menu_labels->size(); ++i) {
+    if ((*menu_labels)[i].c_str() != label->value) continue;
+    bool highlighted = label->color != FL_FOREGROUND_COLOR && label->color != fl_inactive(FL_FOREGROUND_COLOR);
+    menu_view->MenuDrawn(static_cast<int>(i), highlighted);
+    return;
+  }
+}
+
+void MeasureMenuLabel(const Fl_Label* label, int& w, int& h) {
+  fl_font(label->font, label->size);
+  fl_measure(label->value, w, h);
+}
+
 }  // namespace
+
+void GuiDialogView::MenuDrawn(int item, bool highlighted) {
+  int now = highlighted ? item : (menu_highlight_ == item ? -1 : menu_highlight_);
+  if (now == menu_highlight_) return;
+  menu_highlight_ = now;
+  // The loop may be about to wait: its checks are to see the change.
+  Fl::add_timeout(0.0, WakeLoop);
+}
 
 GuiDialogView::GuiDialogView(DialogWindow& dialog, const DialogFont& font)
     : Fl_Double_Window(font.units.X(dialog.Template().cx), font.units.Y(dialog.Template().cy)),
@@ -378,6 +413,7 @@ void GuiDialogView::ShowSystemMenu(int x, int y) {
     Fl_Menu_Item entry;
     std::memset(&entry, 0, sizeof entry);
     entry.text = labels[label++].c_str();
+    entry.labeltype_ = kMenuLabel;
     if (MenuItemGrayed(item)) entry.flags |= FL_MENU_INACTIVE;
     entry.labelfont_ = font_.face;
     entry.labelsize_ = font_.size;
@@ -387,7 +423,16 @@ void GuiDialogView::ShowSystemMenu(int x, int y) {
   Fl_Menu_Item end;
   std::memset(&end, 0, sizeof end);
   items.push_back(end);
+  Fl::set_labeltype(kMenuLabel, DrawMenuLabel, MeasureMenuLabel);
+  menu_view = this;
+  menu_labels = &labels;
+  menu_open_ = true;
+  menu_highlight_ = -1;
   const Fl_Menu_Item* picked = items[0].popup(x, y);
+  menu_view = nullptr;
+  menu_labels = nullptr;
+  menu_open_ = false;
+  menu_highlight_ = -1;
   if (picked && picked->text) dialog_.ChooseSystemCommand(ids[picked - items.data()]);
 }
 

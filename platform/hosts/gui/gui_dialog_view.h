@@ -49,6 +49,11 @@ class GuiDialogView : public Fl_Double_Window {
   void StartKeyboardMove();
   // The host takes the window down; map and unmap events are ours from now.
   void Close();
+  // Whether the system menu is open, and which of its items (counted
+  // without separators) is highlighted, or -1.
+  bool MenuOpen() const { return menu_open_; }
+  int MenuHighlight() const { return menu_highlight_; }
+  void MenuDrawn(int item, bool highlighted);
   // Whether the system menu offers Minimize, and with it the manager.
   bool CanMinimize() const;
   // Whether the system menu shows `item` grayed now.
@@ -76,6 +81,8 @@ class GuiDialogView : public Fl_Double_Window {
   bool iconified_ = false;  // what was last asked of the window manager
   bool moving_ = false;
   bool drawn_ = false;
+  bool menu_open_ = false;
+  int menu_highlight_ = -1;
   int move_origin_x_ = 0, move_origin_y_ = 0;
 };
 

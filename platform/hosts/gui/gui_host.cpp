@@ -89,6 +89,12 @@ GuiHost::GuiHost(Display* display) : display_(display), dpi_(ScreenDpi(display))
   Fl::add_check(CloseMenuWhenEnding, this);
   // Without a session bus no reader can ask, and nothing of it runs.
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) accessibility_ = Accessibility::AskIfWanted();
+  if (accessibility_) {
+    console_.WakeAlsoFor([this] { return accessibility_ ? accessibility_->Descriptors() : std::vector<int>(); });
+    console_.WatchShown([this](bool shown) {
+      if (accessibility_) accessibility_->ConsoleShown(console_, shown);
+    });
+  }
 }
 
 GuiHost::~GuiHost() {

@@ -21,7 +21,7 @@
 namespace lvrd::gui {
 namespace {
 
-constexpr uint8_t kMethodCall = 1, kMethodReturn = 2, kError = 3;
+constexpr uint8_t kMethodCall = 1, kMethodReturn = 2, kError = 3, kSignal = 4;
 constexpr uint8_t kNoAutoStart = 0x2;
 constexpr uint8_t kFieldPath = 1, kFieldInterface = 2, kFieldMember = 3, kFieldReplySerial = 5,
                   kFieldDestination = 6, kFieldSignature = 8;
@@ -88,14 +88,12 @@ struct Out {
     Field(kFieldInterface, "s", interface);
     Field(kFieldMember, "s", member);
     Field(kFieldDestination, "s", destination);
-    if (first) Field(kFieldSignature, "g", "ss");
+    if (first) Field(kFieldSignature, "g", second ? "ss" : "s");
     U32At(start + 12, static_cast<uint32_t>(size - fields));
     Align(8);
     size_t body = size;
-    if (first) {
-      String(first);
-      String(second);
-    }
+    if (first) String(first);
+    if (second) String(second);
     U32At(start + 4, static_cast<uint32_t>(size - body));
   }
 };
@@ -211,8 +209,8 @@ bool ReaderQuestion::Ask(const char* address) {
     why_ = "the session bus cannot be reached";
     return false;
   }
-  // Authentication, Hello (which the bus wants first) and the two questions
-  // go in one write, as the protocol allows.
+  // Authentication and Hello (which the bus wants first) go in one write,
+  // as the protocol allows, and the two questions right after.
   Out out;
   char uid[16];
   std::snprintf(uid, sizeof uid, "%u", static_cast<unsigned>(getuid()));
@@ -224,18 +222,31 @@ bool ReaderQuestion::Ask(const char* address) {
   }
   out.Bytes("\r\nBEGIN\r\n", 9);
   out.Call(1, 0, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
-  out.Call(2, kNoAutoStart, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
-           "org.a11y.Status", "IsEnabled");
-  out.Call(3, kNoAutoStart, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
-           "org.a11y.Status", "ScreenReaderEnabled");
+  // Told when a reader is switched on later; the answer is not waited for.
+  out.Call(2, 0, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "AddMatch",
+           "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+           "path='/org/a11y/bus',arg0='org.a11y.Status'");
+
   // A fresh socket takes this much at once; a partial write means a bus in
   // trouble, and no reader.
   ssize_t sent = send(fd_, out.data, out.size, MSG_NOSIGNAL | MSG_DONTWAIT);
-  if (sent != static_cast<ssize_t>(out.size)) {
+  if (sent != static_cast<ssize_t>(out.size) || !SendStatusQuestion()) {
     Decide(Answer::NotWanted, "the session bus does not take the question");
     return false;
   }
   return true;
+}
+
+bool ReaderQuestion::SendStatusQuestion() {
+  Out out;
+  serial_ += 2;
+  out.Call(serial_, kNoAutoStart, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+           "org.a11y.Status", "IsEnabled");
+  out.Call(serial_ + 1, kNoAutoStart, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+           "org.a11y.Status", "ScreenReaderEnabled");
+  answered_ = 0;
+  wanted_ = false;
+  return send(fd_, out.data, out.size, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(out.size);
 }
 
 ReaderQuestion::Answer ReaderQuestion::Decide(Answer answer, const char* why) {
@@ -264,24 +275,34 @@ ReaderQuestion::Answer ReaderQuestion::Read() {
     have_ -= line;
     authenticated_ = true;
   }
-  while (answered_ < 2) {
+  for (;;) {
     size_t length = 0;
     uint8_t type = 0;
     uint32_t reply_serial = 0;
     int value = -1;
     Taken taken = Peek(in_, have_, length, type, reply_serial, value);
     if (taken == Taken::Broken) return Decide(Answer::NotWanted, "the session bus sent what cannot be read");
-    if (taken == Taken::Incomplete) return Answer::Pending;
+    if (taken == Taken::Incomplete) break;
     std::memmove(in_, in_ + length, have_ - length);
     have_ -= length;
-    if (reply_serial != 2 && reply_serial != 3) continue;
+    // The status changed after it was answered: asked again (the signal
+    // itself may say only what was switched off).
+    if (type == kSignal && answered_ == 2) {
+      if (!SendStatusQuestion()) return Decide(Answer::NotWanted, "the session bus does not take the question");
+      continue;
+    }
+    if (reply_serial != serial_ && reply_serial != serial_ + 1) continue;
     if (type == kError) return Decide(Answer::NotWanted, "no accessibility bus launcher is running");
     if (type != kMethodReturn || value < 0)
       return Decide(Answer::NotWanted, "the accessibility bus gave an answer that cannot be read");
     wanted_ = wanted_ || value == 1;
     ++answered_;
   }
-  return wanted_ ? Decide(Answer::Wanted, "") : Decide(Answer::NotWanted, "no screen reader asks for it");
+  if (answered_ < 2) return Answer::Pending;
+  if (wanted_) return Decide(Answer::Wanted, "");
+  // The socket stays open for a later change.
+  why_ = "no screen reader asks for it";
+  return Answer::NotWanted;
 }
 
 ReaderProbe ProbeReader(const char* address, int timeout_ms) {

@@ -7,6 +7,7 @@
 // once, and the answer read when it has come, so the window need not wait.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace lvrd::gui {
@@ -27,15 +28,21 @@ class ReaderQuestion {
   // The socket to wait on for the answer.
   int Descriptor() const { return fd_; }
   // Reads what has come without waiting; Pending until the answer is whole.
-  // The socket is closed once there is an answer.
+  // The socket is closed once a reader is wanted or the question failed;
+  // while none is wanted it stays open, and a change of the status (a reader
+  // switched on later) is asked about again: Read then says Pending, then
+  // Wanted once the answer says so.
   Answer Read();
   const std::string& Why() const { return why_; }
 
  private:
   Answer Decide(Answer answer, const char* why);
+  // Asks for both properties again; false when the bus does not take it.
+  bool SendStatusQuestion();
 
   int fd_ = -1;
   bool authenticated_ = false;
+  uint32_t serial_ = 1;  // of the first of the two questions now asked
   int answered_ = 0;
   bool wanted_ = false;
   unsigned char in_[8192];

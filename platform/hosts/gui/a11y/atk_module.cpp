@@ -25,19 +25,21 @@
 
 using lvrd::gui::AccessibilityCalls;
 using lvrd::gui::AccessibilityWake;
+using lvrd::gui::AccessibleConsole;
 using lvrd::gui::AccessibleDialog;
 using lvrd::gui::AccessibleKey;
 using lvrd::gui::AccessibleKind;
 
 namespace {
 
-enum NodeKind { kApplication, kDialog, kControl, kMenu, kMenuItem };
+enum NodeKind { kApplication, kDialog, kControl, kMenu, kMenuItem, kConsole, kTerminal };
 
 // Every object: what it stands for and what was last reported of it.
 struct LvrdNode {
   AtkObject parent;
   NodeKind kind;
   AccessibleDialog* dialog;  // null once the dialog has gone
+  AccessibleConsole* console;  // console and terminal: null once it has gone
   int index;                 // control or menu item
   GPtrArray* children;       // owned references
   char* text;                // last reported text of a text object
@@ -72,6 +74,7 @@ AccessibleKind KindOf(LvrdNode* node) { return node->dialog->Kind(node->index); 
 
 // Text of a node, as a new string (UTF-8).
 char* CurrentText(LvrdNode* node) {
+  if (node->console) return g_strdup(node->console->Text());
   if (!node->dialog) return g_strdup(node->text ? node->text : "");
   return g_strdup(node->dialog->Text(node->index));
 }
@@ -99,6 +102,21 @@ AtkStateSet* NodeRefStateSet(AtkObject* object) {
   LvrdNode* node = Node(object);
   AtkStateSet* set = atk_state_set_new();
   if (node->kind == kApplication) return set;
+  if (node->kind == kConsole || node->kind == kTerminal) {
+    if (!node->console) {
+      atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
+      return set;
+    }
+    AtkStateType states[] = {ATK_STATE_VISIBLE, ATK_STATE_SHOWING, ATK_STATE_ENABLED, ATK_STATE_SENSITIVE};
+    for (AtkStateType state : states) atk_state_set_add_state(set, state);
+    if (node->kind == kConsole) atk_state_set_add_state(set, ATK_STATE_ACTIVE);
+    if (node->kind == kTerminal) {
+      AtkStateType more[] = {ATK_STATE_FOCUSABLE, ATK_STATE_FOCUSED, ATK_STATE_MULTI_LINE, ATK_STATE_READ_ONLY,
+                             ATK_STATE_SELECTABLE_TEXT};
+      for (AtkStateType state : more) atk_state_set_add_state(set, state);
+    }
+    return set;
+  }
   if (!node->dialog) {
     atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
     return set;
@@ -143,14 +161,25 @@ AtkStateSet* NodeRefStateSet(AtkObject* object) {
     case kMenu:
       atk_state_set_add_state(set, ATK_STATE_ENABLED);
       atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+      if (dialog->MenuOpen()) atk_state_set_add_state(set, ATK_STATE_SHOWING);
+      if (dialog->MenuOpen() && dialog->MenuHighlight() < 0) atk_state_set_add_state(set, ATK_STATE_FOCUSED);
       break;
     case kMenuItem:
       if (dialog->MenuEnabled(node->index)) {
         atk_state_set_add_state(set, ATK_STATE_ENABLED);
         atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+        atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
+        atk_state_set_add_state(set, ATK_STATE_SELECTABLE);
+      }
+      if (dialog->MenuOpen()) atk_state_set_add_state(set, ATK_STATE_SHOWING);
+      if (dialog->MenuOpen() && dialog->MenuHighlight() == node->index) {
+        atk_state_set_add_state(set, ATK_STATE_FOCUSED);
+        atk_state_set_add_state(set, ATK_STATE_SELECTED);
       }
       break;
     case kApplication:
+    case kConsole:
+    case kTerminal:
       break;
   }
   return set;
@@ -179,7 +208,14 @@ void lvrd_node_class_init(LvrdNodeClass* klass) {
 void ComponentExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
   LvrdNode* node = Node(component);
   *x = *y = *w = *h = 0;
-  if (!node->dialog) return;
+  if (node->console) {
+    node->console->Extents(*x, *y, *w, *h);
+    if (coords != ATK_XY_SCREEN) *x = *y = 0;
+    return;
+  }
+  // A dialog taken down is nowhere: a reader takes a window with the same
+  // caption in the same place for the same window.
+  if (!node->dialog || !node->dialog->IsShown()) return;
   if (node->kind == kDialog) {
     node->dialog->Extents(*x, *y, *w, *h);
     if (coords != ATK_XY_SCREEN) *x = *y = 0;
@@ -266,6 +302,7 @@ gint TextCount(AtkText* object) {
 
 gint TextCaret(AtkText* object) {
   LvrdNode* node = Node(object);
+  if (node->console) return TextCount(object);  // the output goes on at its end
   if (!node->dialog) return 0;
   char* text = CurrentText(node);
   int caret = ByteToChar(text, node->dialog->Caret(node->index));
@@ -658,6 +695,43 @@ void SyncDialog(LvrdNode* node) {
       }
     }
   }
+  if (LvrdNode* menu = ChildAt(node, controls)) {
+    // The open menu has the focus: its highlighted item, as a menu item
+    // that takes the focus; when it closes, the control has it again.
+    gboolean open = active && dialog->MenuOpen() ? TRUE : FALSE;
+    int highlight = open ? dialog->MenuHighlight() : -1;
+    if (open != menu->active) {
+      menu->active = open;
+      atk_object_notify_state_change(ATK_OBJECT(menu), ATK_STATE_SHOWING, open);
+      if (open) {
+        if (LvrdNode* old = ChildAt(node, node->focus))
+          atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_FOCUSED, FALSE);
+        // Opened by keys, nothing in it is highlighted yet: the menu itself.
+        if (highlight < 0) {
+          atk_object_notify_state_change(ATK_OBJECT(menu), ATK_STATE_FOCUSED, TRUE);
+          G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+          atk_focus_tracker_notify(ATK_OBJECT(menu));
+          G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+      }
+      node->focus = -1;
+    }
+    if (highlight != menu->focus) {
+      if (LvrdNode* old = ChildAt(menu, menu->focus)) {
+        atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_FOCUSED, FALSE);
+        atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_SELECTED, FALSE);
+      }
+      menu->focus = highlight;
+      if (LvrdNode* now = ChildAt(menu, highlight)) {
+        atk_object_notify_state_change(ATK_OBJECT(now), ATK_STATE_SELECTED, TRUE);
+        atk_object_notify_state_change(ATK_OBJECT(now), ATK_STATE_FOCUSED, TRUE);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        atk_focus_tracker_notify(ATK_OBJECT(now));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+      }
+    }
+    if (open) return;
+  }
   if (focus != node->focus) {
     if (LvrdNode* old = ChildAt(node, node->focus))
       atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_FOCUSED, FALSE);
@@ -732,14 +806,28 @@ void Opened(AccessibleDialog* dialog) {
   SyncDialog(node);
 }
 
-// The dialog's objects stay with whoever holds them, defunct.
+// The window's objects stay with whoever holds them, defunct.
 void Forget(LvrdNode* node) {
   for (guint i = 0; i < node->children->len; ++i) Forget(Node(g_ptr_array_index(node->children, i)));
-  if (node->dialog) {
+  if (node->dialog || node->console) {
     node->dialog = nullptr;
+    node->console = nullptr;
     atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_DEFUNCT, TRUE);
   }
   atk_object_set_parent(ATK_OBJECT(node), nullptr);
+}
+
+// A dialog or console gone: off the application, then defunct.
+void TakeDown(LvrdNode* node) {
+  g_signal_emit_by_name(node, "destroy");
+  GPtrArray* windows = Node(g_application)->children;
+  guint at = 0;
+  while (at < windows->len && g_ptr_array_index(windows, at) != node) ++at;
+  g_object_ref(node);
+  g_ptr_array_remove_index(windows, at);
+  g_signal_emit_by_name(g_application, "children-changed::remove", static_cast<gint>(at), node);
+  Forget(node);
+  g_object_unref(node);
 }
 
 void Closed(AccessibleDialog* dialog) {
@@ -751,15 +839,67 @@ void Closed(AccessibleDialog* dialog) {
     atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_SHOWING, FALSE);
     atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_VISIBLE, FALSE);
   }
-  g_signal_emit_by_name(node, "destroy");
+  TakeDown(node);
+}
+
+// -- A command's console -----------------------------------------------------
+
+LvrdNode* g_console = nullptr;  // the window; its one child is the terminal
+
+void SyncConsole() {
+  if (!g_console) return;
+  LvrdNode* terminal = ChildAt(g_console, 0);
+  const char* now = g_console->console->Text();
+  if (std::strcmp(terminal->text, now) == 0) return;
+  size_t kept = std::strlen(terminal->text);
+  char* before = terminal->text;
+  terminal->text = g_strdup(now);
+  // Output comes at the end: the new part is what a reader speaks.
+  if (std::strncmp(before, now, kept) == 0) {
+    const char* added = now + kept;
+    g_signal_emit_by_name(terminal, "text-insert", CharCount(before), CharCount(added), added);
+    g_signal_emit_by_name(terminal, "text-caret-moved", CharCount(terminal->text));
+  } else {
+    ReportTextChange(terminal, before, terminal->text);
+  }
+  g_free(before);
+}
+
+void ConsoleOpened(AccessibleConsole* console) {
+  LvrdNode* node = NewNode(lvrd_dialog_node_get_type(), kConsole, ATK_ROLE_FRAME, g_application, nullptr, -1);
+  node->console = console;
+  atk_object_set_name(ATK_OBJECT(node), console->Caption());
+  LvrdNode* terminal = NewNode(lvrd_text_node_get_type(), kTerminal, ATK_ROLE_TERMINAL, ATK_OBJECT(node), nullptr, -1);
+  terminal->console = console;
+  terminal->text = g_strdup(console->Text());
+  g_console = node;
+  // The dialogs under it lose the keys first (their sync sees no top dialog).
   GPtrArray* dialogs = Node(g_application)->children;
-  guint at = 0;
-  while (at < dialogs->len && g_ptr_array_index(dialogs, at) != node) ++at;
-  g_object_ref(node);
-  g_ptr_array_remove_index(dialogs, at);
-  g_signal_emit_by_name(g_application, "children-changed::remove", static_cast<gint>(at), node);
-  Forget(node);
-  g_object_unref(node);
+  for (guint i = 0; i < dialogs->len; ++i) {
+    LvrdNode* dialog = Node(g_ptr_array_index(dialogs, i));
+    if (dialog->dialog) SyncDialog(dialog);
+  }
+  g_signal_emit_by_name(g_application, "children-changed::add", static_cast<gint>(dialogs->len - 1), node);
+  g_signal_emit_by_name(node, "create");
+  g_signal_emit_by_name(node, "activate");
+  atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, TRUE);
+  atk_object_notify_state_change(ATK_OBJECT(terminal), ATK_STATE_FOCUSED, TRUE);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  atk_focus_tracker_notify(ATK_OBJECT(terminal));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void ConsoleClosed(AccessibleConsole* console) {
+  if (!g_console || g_console->console != console) return;
+  SyncConsole();
+  LvrdNode* node = g_console;
+  g_console = nullptr;
+  LvrdNode* terminal = ChildAt(node, 0);
+  atk_object_notify_state_change(ATK_OBJECT(terminal), ATK_STATE_FOCUSED, FALSE);
+  atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_ACTIVE, FALSE);
+  g_signal_emit_by_name(node, "deactivate");
+  atk_object_notify_state_change(ATK_OBJECT(node), ATK_STATE_SHOWING, FALSE);
+  TakeDown(node);
 }
 
 // Serves the bus without blocking: whatever is ready is dispatched now, and
@@ -779,7 +919,11 @@ void Iterate(AccessibilityWake* wake) {
       node->focus = -1;
     }
   }
-  for (guint i = 0; i < dialogs->len; ++i) SyncDialog(Node(g_ptr_array_index(dialogs, i)));
+  for (guint i = 0; i < dialogs->len; ++i) {
+    LvrdNode* node = Node(g_ptr_array_index(dialogs, i));
+    if (node->dialog) SyncDialog(node);
+  }
+  SyncConsole();
 
   GMainContext* context = g_main_context_default();
   if (g_main_context_acquire(context)) {
@@ -928,5 +1072,7 @@ extern "C" __attribute__((visibility("default"))) bool lvrd_a11y_module_start(co
   calls->closed = Closed;
   calls->iterate = Iterate;
   calls->key = Key;
+  calls->console_opened = ConsoleOpened;
+  calls->console_closed = ConsoleClosed;
   return true;
 }
