@@ -22,13 +22,6 @@ FINISH_TEXT = "Ｌｕｍｉｖａｒｄバージョン１.０のインストー�
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
-def free_display():
-    for number in range(180, 400):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % number) and not os.path.exists("/tmp/.X%d-lock" % number):
-            return number
-    raise RuntimeError("no free display number")
-
-
 def wait_for(predicate, timeout, what, pump=None):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -47,21 +40,20 @@ class Desktop:
     def __init__(self, launcher=True, abstract_socket=False):
         self.processes = []
         self.scratch = tempfile.mkdtemp(prefix="lvrd_a11y_")
-        for _ in range(5):
-            number = free_display()
-            xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-noreset", "-nolisten", "tcp", "-screen", "0",
-                                     "1024x768x24"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.monotonic() + 10
-            while time.monotonic() < deadline and xvfb.poll() is None and \
-                    not os.path.exists("/tmp/.X11-unix/X%d" % number):
-                time.sleep(0.02)
-            if xvfb.poll() is None and os.path.exists("/tmp/.X11-unix/X%d" % number):
-                self.processes.append(xvfb)
-                self.display = ":%d" % number
-                break
-            xvfb.wait()
-        else:
+        # Xvfb picks a free display itself: a number chosen here could be
+        # taken by a test started beside this one before its server locks it.
+        reader, writer = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                                 "1024x768x24"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                pass_fds=(writer,))
+        os.close(writer)
+        self.processes.append(xvfb)
+        with os.fdopen(reader) as said:
+            number = said.readline().strip()
+        if not number:
+            self.stop()
             raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
                                 ("--address=unix:abstract=" if abstract_socket else "--address=unix:dir=") +
                                 self.scratch],

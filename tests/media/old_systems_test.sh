@@ -105,7 +105,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v openbo
   command -v convert >/dev/null ||
   skip "the window needs Xvfb, xdotool, openbox and ImageMagick (the answers, console and tty runs passed)"
 . "$source/tests/support/desktop.sh"
-start_desktop 140 199
+start_desktop
 binds=("/tmp/.X11-unix:/tmp/.X11-unix:ro")
 
 # Installs in SUITE's root in a window, Enter on each dialog once it has

@@ -94,7 +94,7 @@ listing() { (cd "$1" && find . -printf '%p %s %T@\n' | sort); }
 before=$(listing "$work/plain/media")
 
 . "$here/../support/desktop.sh"
-start_desktop 120 139
+start_desktop
 
 # The environment of a desktop session; the installer gets it through the
 # launcher.
