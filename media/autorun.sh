@@ -20,7 +20,8 @@ if [ -x ./lvrd_install ]; then
 elif [ -x "$loader" ]; then
   set -- "$loader" ./lvrd_install "$@"
 else
-  tell "The installer cannot start here: this medium has no execute permission and $loader is missing. Copy the medium to a folder of your own and run ./autorun.sh there."
+  tell "このメディアには実行権限がなく、$loader もないため、インストーラーを起動できません。メディアを自分のフォルダーにコピーし、そこで ./autorun.sh を実行してください。" \
+    "The installer cannot start here: this medium has no execute permission and $loader is missing. Copy the medium to a folder of your own and run ./autorun.sh there."
   exit 126
 fi
 
@@ -29,7 +30,8 @@ if [ -t 0 ] || [ -t 2 ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   [ "$1" = ./lvrd_install ] && exec "$@"
   "$@"
   status=$?
-  [ "$status" -eq 127 ] && tell "The installer could not be loaded from $PWD (see the message above). If the medium is mounted noexec, copy it to a folder of your own and run ./autorun.sh there."
+  [ "$status" -eq 127 ] && tell "$PWD からインストーラーを読み込めませんでした（上のメッセージを参照）。メディアが noexec でマウントされている場合は、メディアを自分のフォルダーにコピーし、そこで ./autorun.sh を実行してください。" \
+    "The installer could not be loaded from $PWD (see the message above). If the medium is mounted noexec, copy it to a folder of your own and run ./autorun.sh there."
   exit "$status"
 fi
 # Started from a desktop, nobody reads standard error: a run that could not
@@ -40,9 +42,11 @@ said=$(mktemp) || exec "$@"
 status=$?
 cat "$said" >&2
 if [ "$status" -eq 127 ]; then
-  tell "The installer could not be loaded from $PWD: $(tail -n 1 "$said") If the medium is mounted noexec, copy it to a folder of your own and run ./autorun.sh there."
+  tell "$PWD からインストーラーを読み込めませんでした: $(tail -n 1 "$said") メディアが noexec でマウントされている場合は、メディアを自分のフォルダーにコピーし、そこで ./autorun.sh を実行してください。" \
+    "The installer could not be loaded from $PWD: $(tail -n 1 "$said") If the medium is mounted noexec, copy it to a folder of your own and run ./autorun.sh there."
 elif [ "$status" -eq 2 ] && grep -q 'no way to show dialogs' "$said"; then
-  tell "The installer cannot show its dialogs: $(tail -n 1 "$said")"
+  tell "インストーラーのダイアログを表示できません: $(tail -n 1 "$said")" \
+    "The installer cannot show its dialogs: $(tail -n 1 "$said")"
 fi
 rm -f "$said"
 exit "$status"

@@ -33,7 +33,8 @@ case ${1:-} in
   /*)
     medium=${1%/*}
     ours "${medium:-/}" && start "${medium:-/}"
-    tell "Not started: $medium is not a Lumivard 1.0 medium of yours (something on it belongs to, or may be changed by, another user)."
+    tell "起動しません。$medium は自分の Ｌｕｍｉｖａｒｄ １.０ メディアではありません（他のユーザーのもの、または他のユーザーが変更できるものがあります）。" \
+      "Not started: $medium is not a Lumivard 1.0 medium of yours (something on it belongs to, or may be changed by, another user)."
     exit 1
     ;;
 esac
@@ -47,5 +48,6 @@ for medium in $(cut -d ' ' -f 5 /proc/self/mountinfo | grep -E '^/(media|run/med
   medium=$(printf '%b' "$(printf '%s' "$medium" | sed 's/\\\([0-7][0-7][0-7]\)/\\0\1/g')")
   ours "$medium" && start "$medium"
 done
-tell "The installer's medium was not found. Open the Lumivard 1.0 medium (the disc or stick) in the file manager and start lvrd_install.desktop or autorun.sh there."
+tell "インストーラーのメディアが見つかりません。ファイルマネージャーで Ｌｕｍｉｖａｒｄ １.０ のメディア（ディスクまたは USB メモリ）を開き、そこにある lvrd_install.desktop か autorun.sh を起動してください。" \
+  "The installer's medium was not found. Open the Lumivard 1.0 medium (the disc or stick) in the file manager and start lvrd_install.desktop or autorun.sh there."
 exit 1

@@ -1,10 +1,20 @@
-# tell MESSAGE: says MESSAGE on standard error (after the name in $teller)
-# and, on a desktop, in a window or a notification, for a user who
-# double-clicked and sees no terminal. Sourced by autorun.sh; the launcher
+# tell JAPANESE ENGLISH: says ENGLISH on standard error (after the name in
+# $teller), as the program's own messages there are, and, on a desktop, both
+# in a window or a notification, for a user who double-clicked and sees no
+# terminal: the English for a session that has no Japanese font or a
+# locale that cannot hold it. Sourced by autorun.sh; the launcher
 # carries a copy (launcher_entry.cmake puts it before launcher.sh).
 tell() {
-  echo "$teller: $1" >&2
+  echo "$teller: $2" >&2
   [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || return 0
+  # zenity shows nothing for text its locale cannot hold (the C locale).
+  if [ "$(/usr/bin/locale charmap 2>/dev/null)" = UTF-8 ]; then
+    set -- "$1
+
+$2"
+  else
+    set -- "$2"
+  fi
   # The first there is used: a window closed without OK is still read.
   if [ -x /usr/bin/zenity ]; then
     /usr/bin/zenity --error --no-markup --title="Lumivard 1.0" --text="$1"

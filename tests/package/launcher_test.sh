@@ -306,5 +306,24 @@ if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
   echo "noexec medium: autorun.sh said why in a window"
   umount "$work/noexec"
 fi
+# Why nothing started is said in Japanese and English where the locale
+# holds both, and in English where it cannot (zenity shows no window for
+# text its locale cannot hold).
+for locale in C.UTF-8 C; do
+  DISPLAY=":$number" LC_ALL=$locale teller=test \
+    sh -c '. "$1"; tell "日本語の説明。" "In English."' sh "$build/media/tell.sh" 2>"$work/told.txt" &
+  teller_pid=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] && DISPLAY=":$number" xdotool windowkill "$window" 2>/dev/null || true
+  wait "$teller_pid" || true
+  [ -n "$window" ] || fail "LC_ALL=$locale: nothing said in a window: $(cat "$work/told.txt")"
+  [ "$(cat "$work/told.txt")" = "test: In English." ] || fail "LC_ALL=$locale: standard error: $(cat "$work/told.txt")"
+  echo "LC_ALL=$locale: said why in a window"
+done
 [ "$(listing "$work/plain/media")" = "$before" ] || fail "something was written on the medium"
 echo "launcher and autorun: ok"
