@@ -5,7 +5,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
 #include <string>
 
@@ -18,16 +17,27 @@ namespace {
 // The file this code was mapped from: the program, also where the dynamic
 // loader was started with it (a medium that shows no execute bits), when
 // /proc/self/exe names the loader.
+// Read with stdio, not iostreams, which would link the C++ locale machinery
+// into the program for this one file.
 std::string MappedFrom() {
-  std::ifstream maps("/proc/self/maps");
+  FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return "";
   auto here = reinterpret_cast<uintptr_t>(&MappedFrom);
-  for (std::string line; std::getline(maps, line);) {
+  std::string found;
+  char* line = nullptr;
+  size_t capacity = 0;
+  while (getline(&line, &capacity, maps) > 0) {
     uintptr_t start = 0, end = 0;
-    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) != 2 || here < start || here >= end) continue;
-    size_t path = line.find('/');
-    return path == std::string::npos ? "" : line.substr(path);
+    if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR, &start, &end) != 2 || here < start || here >= end) continue;
+    std::string mapping(line);
+    if (!mapping.empty() && mapping.back() == '\n') mapping.pop_back();
+    size_t path = mapping.find('/');
+    if (path != std::string::npos) found = mapping.substr(path);
+    break;
   }
-  return "";
+  std::free(line);
+  std::fclose(maps);
+  return found;
 }
 
 std::string ProgramDirectory() {
