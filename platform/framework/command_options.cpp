@@ -12,7 +12,7 @@ namespace {
 
 enum class Kind { kHelp, kVersion, kHost, kDrive, kText };
 
-struct OptionSpec {
+struct OptionRow {
   const char* name;
   char short_name;  // 0: long form only
   Kind kind;
@@ -20,7 +20,7 @@ struct OptionSpec {
   const char* value_form;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {"help", 'h', Kind::kHelp, nullptr, nullptr},
     {"version", 'V', Kind::kVersion, nullptr, nullptr},
     {"ui", 0, Kind::kHost, "LVRD_UI", "HOST"},
@@ -31,19 +31,19 @@ constexpr OptionSpec kOptions[] = {
     {"system-dir", 0, Kind::kText, "LVRD_SYSTEM_DIR", "PATH"},
 };
 
-const OptionSpec* FindLong(const std::string& name) {
-  for (const OptionSpec& spec : kOptions)
-    if (name == spec.name) return &spec;
+const OptionRow* FindLong(const std::string& name) {
+  for (const OptionRow& option : kOptions)
+    if (name == option.name) return &option;
   return nullptr;
 }
 
-const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.short_name && spec.short_name == name) return &spec;
+const OptionRow* FindShort(char name) {
+  for (const OptionRow& option : kOptions)
+    if (option.short_name && option.short_name == name) return &option;
   return nullptr;
 }
 
-bool TakesValue(const OptionSpec& spec) { return spec.kind != Kind::kHelp && spec.kind != Kind::kVersion; }
+bool TakesValue(const OptionRow& option) { return option.kind != Kind::kHelp && option.kind != Kind::kVersion; }
 
 class Parser {
  public:
@@ -70,41 +70,41 @@ class Parser {
   void Long(const std::string& arg) {
     size_t equals = arg.find('=');
     std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const OptionSpec* spec = FindLong(name);
-    if (!spec) return Fail("unknown option '--" + name + "'");
-    if (!TakesValue(*spec)) {
+    const OptionRow* option = FindLong(name);
+    if (!option) return Fail("unknown option '--" + name + "'");
+    if (!TakesValue(*option)) {
       if (equals != std::string::npos) return Fail("option '--" + name + "' takes no value");
-      return Flag(*spec);
+      return Flag(*option);
     }
-    if (equals != std::string::npos) return Value(*spec, arg.substr(equals + 1));
-    if (next_ >= args_.size()) return Missing(*spec);
-    Value(*spec, args_[next_++]);
+    if (equals != std::string::npos) return Value(*option, arg.substr(equals + 1));
+    if (next_ >= args_.size()) return Missing(*option);
+    Value(*option, args_[next_++]);
   }
 
   // -hV, -aFILE, -a FILE, -Va FILE.
   void Shorts(const std::string& arg) {
     for (size_t i = 1; i < arg.size(); ++i) {
-      const OptionSpec* spec = FindShort(arg[i]);
-      if (!spec) return Fail(std::string("unknown option '-") + arg[i] + "'");
-      if (!TakesValue(*spec)) {
-        Flag(*spec);
+      const OptionRow* option = FindShort(arg[i]);
+      if (!option) return Fail(std::string("unknown option '-") + arg[i] + "'");
+      if (!TakesValue(*option)) {
+        Flag(*option);
         if (result_.answer != CommandOptions::Answer::kRun) return;
         continue;
       }
-      if (i + 1 < arg.size()) return Value(*spec, arg.substr(i + 1));
-      if (next_ >= args_.size()) return Missing(*spec);
-      return Value(*spec, args_[next_++]);
+      if (i + 1 < arg.size()) return Value(*option, arg.substr(i + 1));
+      if (next_ >= args_.size()) return Missing(*option);
+      return Value(*option, args_[next_++]);
     }
   }
 
-  void Flag(const OptionSpec& spec) {
-    result_.answer = spec.kind == Kind::kHelp ? CommandOptions::Answer::kHelp : CommandOptions::Answer::kVersion;
+  void Flag(const OptionRow& option) {
+    result_.answer = option.kind == Kind::kHelp ? CommandOptions::Answer::kHelp : CommandOptions::Answer::kVersion;
   }
 
-  void Value(const OptionSpec& spec, const std::string& value) {
-    const std::string given = std::string("--") + spec.name + "=" + value;
-    std::string variable = spec.variable;
-    switch (spec.kind) {
+  void Value(const OptionRow& option, const std::string& value) {
+    const std::string given = std::string("--") + option.name + "=" + value;
+    std::string variable = option.variable;
+    switch (option.kind) {
       case Kind::kHost: {
         bool known = false;
         for (const HostEntry& host : hosts_) known = known || host.name == value;
@@ -125,13 +125,13 @@ class Parser {
       default:
         break;
     }
-    if (value.empty()) return Missing(spec);
+    if (value.empty()) return Missing(option);
     result_.variables.emplace_back(variable, value);
     result_.given.push_back(given);
   }
 
-  void Missing(const OptionSpec& spec) {
-    Fail(std::string("option '--") + spec.name + "' needs a value (--" + spec.name + "=" + spec.value_form + ")");
+  void Missing(const OptionRow& option) {
+    Fail(std::string("option '--") + option.name + "' needs a value (--" + option.name + "=" + option.value_form + ")");
   }
 
   void Fail(const std::string& why) {
