@@ -163,21 +163,27 @@ launch() {
   echo "$where: $way: welcome dialog shown"
 }
 
+# close_told_window TENTHS: waits up to TENTHS tenths of a second for a
+# window of ours ("Lumivard 1.0"), closes every one, and fails where none came.
+close_told_window() {
+  local window="" _
+  for _ in $(seq "$1"); do
+    window=$(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  for window in $(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null); do
+    DISPLAY=":$number" xdotool windowkill "$window" 2>/dev/null || true
+  done
+  [ -n "$window" ]
+}
+
 # The launcher ENTRY started by WAY from FROM where it must start nothing:
 # it says why in a window of its own ("Lumivard 1.0"), which is closed.
 told() {
   local way=$1 where=$4
   start_by "$@"
-  local window=""
-  for _ in $(seq 300); do
-    window=$(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "$where: $way said nothing in a window: $(cat "$work/out.txt" 2>&1)"
-  for window in $(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null); do
-    DISPLAY=":$number" xdotool windowkill "$window" 2>/dev/null || true
-  done
+  close_told_window 300 || fail "$where: $way said nothing in a window: $(cat "$work/out.txt" 2>&1)"
   sleep 0.3
   [ -e "$work/transcript.jsonl" ] && fail "$where: $way started an installer: $(cat "$work/transcript.jsonl")"
   [ -e "$work/planted-ran" ] && fail "$where: $way ran what another user planted: $(cat "$work/planted-ran")"
@@ -290,18 +296,11 @@ if [ -n "${LVRD_LAUNCHER_MOUNTS:-}" ]; then
   rm -f "$work/transcript.jsonl"
   (cd / && session timeout 60 sh "$work/noexec/autorun.sh" >"$work/out.txt" 2>&1) &
   autorun_pid=$!
-  window=""
-  for _ in $(seq 300); do
-    window=$(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  for window in $(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null); do
-    DISPLAY=":$number" xdotool windowkill "$window" 2>/dev/null || true
-  done
+  told=yes
+  close_told_window 300 || told=""
   status=0
   wait "$autorun_pid" || status=$?
-  [ -n "$window" ] || fail "noexec medium: autorun.sh said nothing in a window: $(cat "$work/out.txt")"
+  [ -n "$told" ] || fail "noexec medium: autorun.sh said nothing in a window: $(cat "$work/out.txt")"
   [ "$status" -eq 127 ] || fail "noexec medium: autorun.sh exited $status: $(cat "$work/out.txt")"
   echo "noexec medium: autorun.sh said why in a window"
   umount "$work/noexec"
@@ -313,15 +312,10 @@ for locale in C.UTF-8 C; do
   DISPLAY=":$number" LC_ALL=$locale teller=test \
     sh -c '. "$1"; tell "日本語の説明。" "In English."' sh "$build/media/tell.sh" 2>"$work/told.txt" &
   teller_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(DISPLAY=":$number" xdotool search --name '^Lumivard 1\.0$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] && DISPLAY=":$number" xdotool windowkill "$window" 2>/dev/null || true
+  told=yes
+  close_told_window 100 || told=""
   wait "$teller_pid" || true
-  [ -n "$window" ] || fail "LC_ALL=$locale: nothing said in a window: $(cat "$work/told.txt")"
+  [ -n "$told" ] || fail "LC_ALL=$locale: nothing said in a window: $(cat "$work/told.txt")"
   [ "$(cat "$work/told.txt")" = "test: In English." ] || fail "LC_ALL=$locale: standard error: $(cat "$work/told.txt")"
   echo "LC_ALL=$locale: said why in a window"
 done
