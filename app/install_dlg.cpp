@@ -15,7 +15,7 @@ BOOL CInstallDlg::OnInitDialog() {
   CenterWindow();
 
   CMenu* system_menu = GetSystemMenu(FALSE);
-  CString about = lvrd::CurrentResources()->LoadString(IDS_ABOUTBOX);
+  CString about = AfxLoadString(IDS_ABOUTBOX);
   if (system_menu && !about.empty()) {
     system_menu->AppendMenu(MF_SEPARATOR);
     system_menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());

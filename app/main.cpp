@@ -1,6 +1,8 @@
-// The framework's start-up: the runner takes over from here, as WinMain would.
+// The framework's start-up: the runner takes over from here, as WinMain would,
+// with the program's one application object.
 #include <string>
 
+#include "app/install_app.h"
 #include "platform/framework/application.h"
 #include "platform/hosts/host_table.h"
 #include "res/installer_resources.h"
@@ -16,5 +18,5 @@ int main(int argc, char** argv) {
   options.about.copyright = std::string(version.Find("LegalCopyright"));
   options.about.summary = "Install Lumivard " + options.version + " in a window, a terminal, or unattended.";
   options.hosts = lvrd::AllHosts();
-  return lvrd::RunApplication(argc, argv, options);
+  return lvrd::RunApplication(theApp, argc, argv, options);
 }

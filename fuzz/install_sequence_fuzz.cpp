@@ -6,6 +6,7 @@
 #include <string>
 
 #include "install/install_sequence.h"
+#include "platform/framework/run_context.h"
 #include "platform/window/dialog_window.h"
 #include "platform/window/host.h"
 #include "platform/system/fakes/fake_drive_service.h"
@@ -59,8 +60,6 @@ class FuzzedUser : public lvrd::Host {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FuzzedUser user(data, size);
-  lvrd::SetCurrentHost(&user);
-  lvrd::SetCurrentResources(&res::InstallerResources());
 
   lvrd::FakeDriveService drives;
   drives.SetDrive('C', DRIVE_FIXED, lvrd::FakeDriveService::FiguresForFreeBytes(1ull << 32));
@@ -71,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   InstallCause cause = InstallCause::kNone;
   InstallEnd end;
   {
-    lvrd::ScopedSystemServices services({&drives, &language, &files, &batch, std::string("Z:\\usr\\lib")});
+    lvrd::RunContext run(nullptr, user, res::InstallerResources(),
+                         {&drives, &language, &files, &batch, std::string("Z:\\usr\\lib")});
     end = RunInstallSequence(cause);
   }
-  lvrd::SetCurrentHost(nullptr);
 
   if (files.MadeDirectories().size() > 1) std::abort();
   for (const std::string& made : files.MadeDirectories()) {

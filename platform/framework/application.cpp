@@ -13,9 +13,9 @@
 
 #include "platform/framework/command_options.h"
 #include "platform/framework/host_choice.h"
+#include "platform/framework/run_context.h"
 #include "platform/framework/winapp.h"
 #include "platform/system/command_interpreter.h"
-#include "platform/system/command_watcher.h"
 #include "platform/system/system_services.h"
 #include "platform/text/cp932.h"
 #include "platform/window/dialog_window.h"
@@ -110,47 +110,6 @@ class RunFiles {
   std::string record_path_;
 };
 
-// Takes part in each command of the run: the host gives the terminal to the
-// child, its console (if it has one) shows the output, the transcript gets
-// the run line, and a signal the installer was sent while the child ran
-// ends the run once the child has ended.
-class CommandLink : public CommandWatcher {
- public:
-  CommandLink(Host& host, Transcript& transcript)
-      : host_(host), console_(host.CommandConsole()), transcript_(transcript) {}
-
-  void ChildStarting() override { host_.SuspendForChild(); }
-  void ChildEnded() override { host_.ResumeAfterChild(); }
-
-  bool WatchesOutput() const override { return console_ != nullptr; }
-  void OutputStarted(std::string_view command) override { console_->Open(command); }
-  void Output(std::string_view bytes) override { console_->Show(bytes); }
-  int WakeDescriptor() const override { return console_->EventDescriptor(); }
-  void Pump() override { console_->ProcessEvents(); }
-  bool StopRequested() const override { return console_->CloseRequested(); }
-  void OutputEnded() override { console_->Close(); }
-
-  void CommandRan(std::string_view command, const CommandResult& result) override {
-    std::string utf8 = text::Cp932ToUtf8(command);
-    transcript_.CommandRan(utf8, result.status, result.start_error ? ErrorName(result.start_error) : "");
-    if (result.status != 0) notes_.push_back(utf8 + ": " + DescribeResult(result));
-    if (result.interrupted_by != 0) {
-      const char* name = SignalName(result.interrupted_by);
-      ThrowRunAborted(SignalEnd(result.interrupted_by, std::string("ended by SIG") + (name ? name : "?") +
-                                                           " after \"" + utf8 + "\" " + DescribeResult(result)));
-    }
-  }
-
-  // What the user should read about the commands once the screen is theirs.
-  const std::vector<std::string>& Notes() const { return notes_; }
-
- private:
-  Host& host_;
-  ChildConsole* console_;
-  Transcript& transcript_;
-  std::vector<std::string> notes_;
-};
-
 // Writes to a reader that went away fail with EPIPE and are reported; a
 // handler rather than SIG_IGN, so that the batch starts with the default.
 void IgnoreBrokenPipes() {
@@ -164,34 +123,6 @@ std::string OutputFailure(const char* what, const OutputFile& file) {
   return std::string("cannot write the ") + what + " " + file.Path() + ": " + std::strerror(file.Error());
 }
 
-// Everything that takes part in one run, connected when it starts and
-// disconnected when it goes, however the run ends.
-class RunContext {
- public:
-  RunContext(Host& host, Transcript& transcript, Recorder* recorder)
-      : transcript_(transcript), recorder_(recorder), commands_(host, transcript), services_(commands_) {
-    SetCurrentHost(&host);
-    AddRunObserver(&transcript_);
-    if (recorder_) AddRunObserver(recorder_);
-  }
-  ~RunContext() {
-    if (recorder_) RemoveRunObserver(recorder_);
-    RemoveRunObserver(&transcript_);
-    SetCurrentHost(nullptr);
-  }
-  RunContext(const RunContext&) = delete;
-  RunContext& operator=(const RunContext&) = delete;
-
-  const std::vector<std::string>& CommandNotes() const { return commands_.Notes(); }
-
- private:
-  Transcript& transcript_;
-  Recorder* recorder_;
-  CommandLink commands_;
-  // Last, so the watcher is gone from the services before anything it uses.
-  ScopedSystemServices services_;
-};
-
 // How a run ended, as the end record and standard error tell it.
 struct RunEnd {
   int status = 1;
@@ -202,32 +133,31 @@ struct RunEnd {
   std::string message;
 };
 
-// Runs the program with `host`; what it says of its end, or what cut it short.
-RunEnd RunProgram(CWinApp& app, Host& host, Transcript& transcript, Recorder* recorder,
-                  std::vector<std::string>& notes) {
+// Runs the program in `run`; what it says of its end, or what cut it short.
+RunEnd RunProgram(CWinApp& app, RunContext& run) {
   RunEnd end;
-  {
-    RunContext context(host, transcript, recorder);
-    try {
-      // FALSE or not, there are no windows left for a message loop of the
-      // framework's own.
-      app.InitInstance();
-      app.ExitInstance();
-      RunOutcome outcome = app.Outcome();
-      end.status = outcome.succeeded ? 0 : 1;
-      end.reason = outcome.reason;
-    } catch (RunAborted& aborted) {
-      end.status = aborted.status;
-      end.reason = std::move(aborted.reason);
-      end.fields = std::move(aborted.fields);
-      end.message = std::move(aborted.message);
-    }
-    notes = context.CommandNotes();
+  try {
+    // FALSE or not, there are no windows left for a message loop of the
+    // framework's own.
+    app.InitInstance();
+    app.ExitInstance();
+    RunOutcome outcome = app.Outcome();
+    end.status = outcome.succeeded ? 0 : 1;
+    end.reason = outcome.reason;
+  } catch (RunAborted& aborted) {
+    end.status = aborted.status;
+    end.reason = std::move(aborted.reason);
+    end.fields = std::move(aborted.fields);
+    end.message = std::move(aborted.message);
   }
-  host.RunEnded(end.status);
-  // Asked also after an abort: the checks made until then are what steered
-  // the run. Not for a signal or a lost host, which no check answered: a
-  // caution accepted earlier must not count them under its cause.
+  return end;
+}
+
+// What the run's end says of its cause. Asked also after an abort: the
+// checks made until then are what steered the run. Not for a signal or a lost
+// host, which no check answered: a caution accepted earlier must not count
+// them under its cause.
+void AddCause(const CWinApp& app, RunEnd& end) {
   RunOutcome outcome = app.Outcome();
   if (end.status != 0 && end.reason != "interrupted" && end.reason != "host_lost") {
     end.cause = outcome.cause;
@@ -237,12 +167,11 @@ RunEnd RunProgram(CWinApp& app, Host& host, Transcript& transcript, Recorder* re
       end.cause_words += std::string(": ") + std::strerror(outcome.error);
     }
   }
-  return end;
 }
 
 }  // namespace
 
-int RunApplication(int argc, char** argv, const RunOptions& options) {
+int RunApplication(CWinApp& app, int argc, char** argv, const RunOptions& options) {
   const std::string program = BaseName(argv ? argv[0] : nullptr);
   auto say = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
@@ -253,13 +182,11 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
   if (int status = AnswerCommandLine(command, program, options.about); status >= 0) return status;
   ApplyToEnvironment(command);
 
-  CWinApp* app = AfxGetApp();
-  if (!app) {
-    say("no application object");
+  if (!options.resources) {
+    say("no resources to show dialogs from");
     return 2;
   }
-  if (app->m_pszAppName.empty()) app->m_pszAppName = program;
-  SetCurrentResources(options.resources);
+  if (app.m_pszAppName.empty()) app.m_pszAppName = program;
 
   // Without the converters every Japanese text would turn into '?'s.
   std::string why;
@@ -275,11 +202,11 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
     return 2;
   }
 
-  InstallRealSystemServices();
+  RealSystemServices services(ProcessEnvironment());
 
   // The answer file is read whole while choosing the host.
   HostStartError error;
-  ChosenHost chosen = ChooseHost(options.hosts, EnvironmentVariable("LVRD_UI"), error);
+  ChosenHost chosen = ChooseHost(options.hosts, *options.resources, EnvironmentVariable("LVRD_UI"), error);
   if (!chosen.fell_back.empty()) say(chosen.fell_back);
   if (!chosen.host && error.reason.empty()) {
     files.Discard();
@@ -301,7 +228,14 @@ int RunApplication(int argc, char** argv, const RunOptions& options) {
 
   IgnoreBrokenPipes();
   std::vector<std::string> notes;
-  RunEnd end = RunProgram(*app, *chosen.host, transcript, recorder, notes);
+  RunEnd end;
+  {
+    RunContext run(&app, *chosen.host, *options.resources, services.Services(), &transcript, recorder);
+    end = RunProgram(app, run);
+    notes = run.CommandNotes();
+  }
+  chosen.host->RunEnded(end.status);
+  AddCause(app, end);
   chosen.host.reset();
 
   for (const std::string& note : notes) say(note);

@@ -1,9 +1,9 @@
 // The runner: what the framework's start-up does before and after the
 // program's InitInstance. It chooses the host, opens the transcript and the
-// record file, connects them, the host and a command watcher to the run (one
-// RunContext), runs the application object and ends the transcript with
-// what the program says of the run's end (CWinApp::Outcome) or what cut it
-// short (RunAborted).
+// record file, connects them, the host and the system services to the run
+// (one RunContext), runs the application object `main` hands it, and ends
+// the transcript with what the program says of the run's end
+// (CWinApp::Outcome) or what cut it short (RunAborted).
 #pragma once
 
 #include <string>
@@ -12,11 +12,14 @@
 #include "platform/framework/command_options.h"
 #include "platform/window/host.h"
 
+class CWinApp;
+
 namespace lvrd {
 
 class ResourceModule;
 
 struct RunOptions {
+  // The program's module: its dialogs, icons and strings.
   const ResourceModule* resources = nullptr;
   // The program's version, for the transcript's start record.
   std::string version;
@@ -30,6 +33,6 @@ struct RunOptions {
 // or two of the answer, transcript and record files that are one; 64 a wrong
 // command line; 64-66 answer-file faults; 74 a failed write to the transcript
 // or record; 128+N ended by signal N.
-int RunApplication(int argc, char** argv, const RunOptions& options);
+int RunApplication(CWinApp& app, int argc, char** argv, const RunOptions& options);
 
 }  // namespace lvrd

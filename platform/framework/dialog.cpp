@@ -1,5 +1,6 @@
 #include "platform/framework/dialog.h"
 
+#include "platform/framework/run_context.h"
 #include "platform/framework/winapp.h"
 #include "platform/window/dialog_window.h"
 #include "platform/window/host.h"
@@ -7,14 +8,11 @@
 
 namespace {
 
-// The dialogs now shown, innermost last: the owner of a dialog given no parent.
-std::vector<lvrd::DialogWindow*> open_windows;
-
-lvrd::DialogWindow* OwnerFor(CWnd* self, CWnd* parent) {
+lvrd::DialogWindow* OwnerFor(lvrd::RunContext& run, CWnd* self, CWnd* parent) {
   if (parent && parent->m_hWnd) return parent->m_hWnd;
-  CWnd* main = AfxGetMainWnd();
+  CWnd* main = run.App() ? run.App()->m_pMainWnd : nullptr;
   if (main && main != self && main->m_hWnd) return main->m_hWnd;
-  return open_windows.empty() ? nullptr : open_windows.back();
+  return run.OpenWindows().empty() ? nullptr : run.OpenWindows().back();
 }
 
 }  // namespace
@@ -30,31 +28,31 @@ void DDX_Text(CDataExchange* exchange, int id, CString& value) {
 CDialog::CDialog(UINT template_id, CWnd* parent) : m_nIDTemplate(template_id), m_pParentWnd(parent) {}
 
 int CDialog::DoModal() {
-  const lvrd::ResourceModule* resources = lvrd::CurrentResources();
-  const lvrd::DialogTemplate* dialog =
-      resources ? resources->FindDialog(static_cast<int>(m_nIDTemplate)) : nullptr;
-  lvrd::Host* host = lvrd::CurrentHost();
-  if (!dialog || !host) return -1;
+  // No run, no screen to show it on: as a dialog without a desktop.
+  lvrd::RunContext* run = lvrd::RunContext::InProgress();
+  const lvrd::DialogTemplate* dialog = run ? run->Resources().FindDialog(static_cast<int>(m_nIDTemplate)) : nullptr;
+  if (!dialog) return -1;
 
-  lvrd::DialogWindow window(*dialog, *this, OwnerFor(this, m_pParentWnd), *host);
+  lvrd::DialogWindow window(*dialog, *this, OwnerFor(*run, this, m_pParentWnd), run->Windows());
   struct Shown {
     CWnd& wnd;
-    Shown(CWnd& w, lvrd::DialogWindow& window) : wnd(w) {
+    std::vector<lvrd::DialogWindow*>& open;
+    Shown(CWnd& w, lvrd::DialogWindow& window, std::vector<lvrd::DialogWindow*>& o) : wnd(w), open(o) {
       wnd.m_hWnd = &window;
-      open_windows.push_back(&window);
+      open.push_back(&window);
     }
     ~Shown() {
-      open_windows.pop_back();
+      open.pop_back();
       wnd.m_hWnd = nullptr;
     }
-  } shown(*this, window);
+  } shown(*this, window, run->OpenWindows());
 
   if (SendMessage(WM_INITDIALOG)) window.FocusFirstTabStop();
 
-  lvrd::NotifyDialogOpened(window);
-  if (!window.HasEnded()) host->RunModal(window);
+  run->Observers().DialogOpened(window);
+  if (!window.HasEnded()) run->RunHost().RunModal(window);
   window.RethrowPending();
-  lvrd::NotifyDialogClosed(window);
+  run->Observers().DialogClosed(window);
   return window.Result();
 }
 

@@ -9,10 +9,11 @@ std::string HostNameList(const std::vector<HostEntry>& hosts) {
   return names;
 }
 
-ChosenHost ChooseHost(const std::vector<HostEntry>& hosts, const std::string& wanted, HostStartError& error) {
+ChosenHost ChooseHost(const std::vector<HostEntry>& hosts, const ResourceModule& resources, const std::string& wanted,
+                      HostStartError& error) {
   if (!wanted.empty()) {
     for (const HostEntry& entry : hosts)
-      if (wanted == entry.name) return {entry.create(error), entry.name, {}};
+      if (wanted == entry.name) return {entry.create(resources, error), entry.name, {}};
     error = {"LVRD_UI=" + wanted + ": unknown host (use " + HostNameList(hosts) + ")", 2};
     return {};
   }
@@ -22,7 +23,7 @@ ChosenHost ChooseHost(const std::vector<HostEntry>& hosts, const std::string& wa
   for (const HostEntry& entry : hosts) {
     if (!entry.runs_here()) continue;
     HostStartError tried;
-    if (auto host = entry.create(tried)) {
+    if (auto host = entry.create(resources, tried)) {
       std::string fell_back;
       if (!broken.empty())
         fell_back = "no window: " + broken + "; using the " + (entry.description ? entry.description : entry.name) +

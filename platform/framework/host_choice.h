@@ -23,6 +23,7 @@ std::string HostNameList(const std::vector<HostEntry>& hosts);
 
 // `wanted` is LVRD_UI's value, empty when unset. Returns no host after saying
 // why in `error`.
-ChosenHost ChooseHost(const std::vector<HostEntry>& hosts, const std::string& wanted, HostStartError& error);
+ChosenHost ChooseHost(const std::vector<HostEntry>& hosts, const ResourceModule& resources, const std::string& wanted,
+                      HostStartError& error);
 
 }  // namespace lvrd

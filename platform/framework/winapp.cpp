@@ -1,28 +1,32 @@
 #include "platform/framework/winapp.h"
 
+#include "platform/framework/run_context.h"
 #include "platform/window/resources.h"
 
-namespace {
-CWinApp* the_application = nullptr;
-}
+CWinApp::CWinApp(LPCSTR app_name) : m_pszAppName(app_name ? app_name : "") {}
 
-CWinApp::CWinApp(LPCSTR app_name) : m_pszAppName(app_name ? app_name : "") {
-  the_application = this;
-}
-
-CWinApp::~CWinApp() {
-  if (the_application == this) the_application = nullptr;
-}
+CWinApp::~CWinApp() = default;
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 HICON CWinApp::LoadIcon(UINT id) const { return LoadIconA(id); }
 
-CWinApp* AfxGetApp() { return the_application; }
+CWinApp* AfxGetApp() {
+  lvrd::RunContext* run = lvrd::RunContext::InProgress();
+  return run ? run->App() : nullptr;
+}
 
-CWnd* AfxGetMainWnd() { return the_application ? the_application->m_pMainWnd : nullptr; }
+CWnd* AfxGetMainWnd() {
+  CWinApp* app = AfxGetApp();
+  return app ? app->m_pMainWnd : nullptr;
+}
 
 HICON LoadIconA(UINT id) {
-  const lvrd::ResourceModule* module = lvrd::CurrentResources();
-  return module ? module->FindIcon(static_cast<int>(id)) : nullptr;
+  lvrd::RunContext* run = lvrd::RunContext::InProgress();
+  return run ? run->Resources().FindIcon(static_cast<int>(id)) : nullptr;
+}
+
+CString AfxLoadString(UINT id) {
+  lvrd::RunContext* run = lvrd::RunContext::InProgress();
+  return run ? run->Resources().LoadString(id) : CString();
 }

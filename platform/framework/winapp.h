@@ -1,5 +1,6 @@
 // CWinApp: the one application object. The program defines a global object of
-// a class derived from it; the runner finds it through AfxGetApp().
+// a class derived from it and `main` hands it to the runner; while it runs,
+// AfxGetApp() is that object.
 #pragma once
 
 #include <string>
@@ -55,6 +56,9 @@ class CWinApp {
   std::string m_pszAppName;
 };
 
+// The application of the run in progress, else null.
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
+// The program's icon or string `id`; null or empty when it has none.
 HICON LoadIconA(UINT id);
+CString AfxLoadString(UINT id);

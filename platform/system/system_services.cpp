@@ -5,15 +5,11 @@
 #include "platform/system/process_command_interpreter.h"
 #include "platform/text/cp932.h"
 
-#include <vector>
 
 namespace lvrd {
 namespace {
 
 SystemServices g_current;
-// Every set ever installed stays alive: a scope opened before a later
-// installation may still restore pointers into an earlier one.
-std::vector<std::unique_ptr<RealSystemServices>> g_installed;
 
 }  // namespace
 
@@ -38,16 +34,7 @@ SystemServices RealSystemServices::Services() const {
           command_interpreter_.get(), system_directory_};
 }
 
-void InstallRealSystemServices() {
-  auto real = std::make_unique<RealSystemServices>(ProcessEnvironment());
-  g_current = real->Services();
-  g_installed.push_back(std::move(real));
-}
-
-const SystemServices& CurrentSystemServices() {
-  if (g_installed.empty() && !g_current.drives) InstallRealSystemServices();
-  return g_current;
-}
+const SystemServices& CurrentSystemServices() { return g_current; }
 
 ScopedSystemServices::ScopedSystemServices(const SystemServices& replacement)
     : previous_(CurrentSystemServices()) {

@@ -1,5 +1,7 @@
 // The system services of a run, chosen once at start: the real ones, read
-// from the environment, or test doubles put in place by a test.
+// from the environment, or test doubles put in place by a test. Whoever runs
+// the program puts them in place for the run (ScopedSystemServices): the
+// system calls the program makes name no run, so they find them here.
 #pragma once
 
 #include <memory>
@@ -26,19 +28,15 @@ struct SystemServices {
   CommandWatcher* watcher = nullptr;
 };
 
-// The services in use. Before InstallRealSystemServices, the first call
-// installs the real ones.
+// The services in place; all null outside a run.
 const SystemServices& CurrentSystemServices();
-
-// Reads the environment now (drive map, locale, PATH, LVRD_SYSTEM_DIR) and
-// makes the real services current. The application runner calls it at start.
-void InstallRealSystemServices();
 
 // `Z:\usr\lib`, or a non-empty LVRD_SYSTEM_DIR converted to CP932.
 std::string SystemDirectoryFromEnvironment(const Environment& environment);
 
-// The real services for one environment, owned here; a test builds them with
-// a drive map of its own.
+// The real services for one environment (drive map, locale, PATH,
+// LVRD_SYSTEM_DIR, read when built); a test builds them with a drive map of
+// its own.
 class RealSystemServices {
  public:
   explicit RealSystemServices(const Environment& environment);

@@ -10,8 +10,8 @@
 namespace lvrd {
 
 DialogWindow::DialogWindow(const DialogTemplate& dialog, MessageTarget& target, DialogWindow* owner,
-                           Host& host)
-    : template_(dialog), target_(target), owner_(owner), host_(host) {
+                           const WindowContext& context)
+    : template_(dialog), target_(target), owner_(owner), context_(context) {
   controls_.reserve(dialog.controls.size());
   for (const ControlTemplate& control : dialog.controls)
     controls_.push_back(ControlState{&control, text::Utf16ToCp932(control.text)});
@@ -38,7 +38,7 @@ void DialogWindow::SetControlText(int id, const std::string& cp932) {
   for (ControlState& state : controls_) {
     if (state.control->id == id) {
       state.text = cp932;
-      host_.WindowChanged(*this);
+      context_.host.WindowChanged(*this);
       return;
     }
   }
@@ -108,17 +108,17 @@ int DialogWindow::SecondButtonId() const {
 
 void DialogWindow::SetIconic(bool iconic) {
   iconic_ = iconic;
-  host_.WindowChanged(*this);
+  context_.host.WindowChanged(*this);
 }
 
 void DialogWindow::Center() {
   centered_ = true;
-  host_.WindowChanged(*this);
+  context_.host.WindowChanged(*this);
 }
 
 void DialogWindow::SetVisible(bool visible) {
   visible_ = visible;
-  host_.WindowChanged(*this);
+  context_.host.WindowChanged(*this);
 }
 
 void DialogWindow::End(int result) {
@@ -126,12 +126,12 @@ void DialogWindow::End(int result) {
   result_ = result;
   // The window goes away at once; the loop ends once the handler returns.
   visible_ = false;
-  host_.WindowChanged(*this);
+  context_.host.WindowChanged(*this);
 }
 
-RECT DialogWindow::ClientRect() const { return host_.ClientRect(*this); }
+RECT DialogWindow::ClientRect() const { return context_.host.ClientRect(*this); }
 
-void DialogWindow::Record(const char* action) { NotifyAnswered(*this, action); }
+void DialogWindow::Record(const char* action) { context_.observers.Answered(*this, action); }
 
 void DialogWindow::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
   if (ended_) return;

@@ -1,7 +1,7 @@
 // DialogWindow: one shown dialog, the meeting point of a host and the program.
 //
-// Whoever shows a dialog creates it from a template and a message target
-// (the framework: its CWnd). The host reads it to draw (controls, focus,
+// Whoever shows a dialog creates it from a template, a message target (the
+// framework: its CWnd) and the run it belongs to. The host reads it to draw (controls, focus,
 // menu, iconic state) and calls its user actions; each action becomes the
 // message the program's window would receive, is told to the run observers
 // (the recorder), and the modal loop ends once the handler that called End
@@ -22,6 +22,15 @@ namespace lvrd {
 
 class Host;
 class DeviceContext;
+class RunObservers;
+
+// What a dialog belongs to: the run's host, the program's resources and who
+// watches the run. The same for every dialog of one run.
+struct WindowContext {
+  Host& host;
+  const ResourceModule& resources;
+  const RunObservers& observers;
+};
 
 struct ControlState {
   const ControlTemplate* control;
@@ -36,7 +45,8 @@ class HostWindowData {
 
 class DialogWindow {
  public:
-  DialogWindow(const DialogTemplate& dialog, MessageTarget& target, DialogWindow* owner, Host& host);
+  DialogWindow(const DialogTemplate& dialog, MessageTarget& target, DialogWindow* owner,
+               const WindowContext& context);
   DialogWindow(const DialogWindow&) = delete;
   DialogWindow& operator=(const DialogWindow&) = delete;
 
@@ -44,7 +54,9 @@ class DialogWindow {
   int Id() const { return template_.id; }
   std::string CaptionUtf8() const;
   DialogWindow* Owner() const { return owner_; }
-  Host& OwningHost() { return host_; }
+  Host& OwningHost() { return context_.host; }
+  // The program's resources: what its icons and strings come from.
+  const ResourceModule& Resources() const { return context_.resources; }
 
   // Controls, in template (and tab) order.
   const std::vector<ControlState>& Controls() const { return controls_; }
@@ -118,7 +130,7 @@ class DialogWindow {
   const DialogTemplate& template_;
   MessageTarget& target_;
   DialogWindow* owner_;
-  Host& host_;
+  WindowContext context_;
   std::vector<ControlState> controls_;
   Menu system_menu_;
   int focus_ = -1;

@@ -3,18 +3,12 @@
 #include "platform/window/dialog_window.h"
 
 namespace lvrd {
-namespace {
-Host* current_host = nullptr;
-}  // namespace
-
 // Without a screen, dialog units become pixels as for a 16-pixel font.
 RECT Host::ClientRect(const DialogWindow& window) const {
   const DialogTemplate& dialog = window.Template();
   return RECT{0, 0, MulDiv(dialog.cx, 8, 4), MulDiv(dialog.cy, 16, 8)};
 }
 
-Host* CurrentHost() { return current_host; }
-void SetCurrentHost(Host* host) { current_host = host; }
 
 void ThrowRunAborted(const RunAborted& why) { throw why; }
 

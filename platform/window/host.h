@@ -31,6 +31,7 @@
 namespace lvrd {
 
 class DialogWindow;
+class ResourceModule;
 
 // A window that shows a running command's output as it comes, as a console
 // does; the gui host has one. The runner's command watcher drives it from
@@ -89,10 +90,6 @@ class Host {
   virtual void RunEnded(int& status) { (void)status; }
 };
 
-// The host of this run, or null before one is chosen.
-Host* CurrentHost();
-void SetCurrentHost(Host* host);
-
 // A member of the transcript's end record beyond status, reason and cause:
 // null, a number, or UTF-8 text.
 struct RecordField {
@@ -124,8 +121,10 @@ struct HostStartError {
 // the first that can run here and starts is the run's host.
 struct HostEntry {
   const char* name;
-  // SDL-style: returns null (and says why) when the host cannot run.
-  std::unique_ptr<Host> (*create)(HostStartError& error);
+  // SDL-style: returns null (and says why) when the host cannot run. The
+  // resources are the program's, for a host that reads them as it starts
+  // (the answer file names their dialogs; the window shows their icon).
+  std::unique_ptr<Host> (*create)(const ResourceModule& resources, HostStartError& error);
   // What the host needs is here: an answer file, a display, a terminal.
   bool (*runs_here)();
   // It runs here but did not start: true tries the next row (a display

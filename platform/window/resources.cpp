@@ -1,10 +1,6 @@
 #include "platform/window/resources.h"
 
 namespace lvrd {
-namespace {
-const ResourceModule* current_module = nullptr;
-}
-
 const std::uint32_t kIconPalette[16] = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
@@ -27,7 +23,5 @@ const IconImage& IconResource::ImageFor(int size) const {
   return images.front();
 }
 
-const ResourceModule* CurrentResources() { return current_module; }
-void SetCurrentResources(const ResourceModule* module) { current_module = module; }
 
 }  // namespace lvrd

@@ -106,8 +106,4 @@ class ResourceModule {
   virtual std::string LoadString(UINT id) const = 0;
 };
 
-// The module of the running program; the runner sets it before InitInstance.
-const ResourceModule* CurrentResources();
-void SetCurrentResources(const ResourceModule* module);
-
 }  // namespace lvrd

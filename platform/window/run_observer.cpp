@@ -1,33 +1,23 @@
 #include "platform/window/run_observer.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace lvrd {
-namespace {
-std::vector<RunObserver*>& Observers() {
-  static std::vector<RunObserver*> observers;
-  return observers;
-}
-}  // namespace
 
-void AddRunObserver(RunObserver* observer) { Observers().push_back(observer); }
-
-void RemoveRunObserver(RunObserver* observer) {
-  auto& observers = Observers();
-  observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+void RunObservers::Remove(RunObserver& observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), &observer), observers_.end());
 }
 
-void NotifyDialogOpened(const DialogWindow& window) {
-  for (RunObserver* observer : Observers()) observer->DialogOpened(window);
+void RunObservers::DialogOpened(const DialogWindow& window) const {
+  for (RunObserver* observer : observers_) observer->DialogOpened(window);
 }
 
-void NotifyDialogClosed(const DialogWindow& window) {
-  for (RunObserver* observer : Observers()) observer->DialogClosed(window);
+void RunObservers::DialogClosed(const DialogWindow& window) const {
+  for (RunObserver* observer : observers_) observer->DialogClosed(window);
 }
 
-void NotifyAnswered(const DialogWindow& window, std::string_view action) {
-  for (RunObserver* observer : Observers()) observer->Answered(window, action);
+void RunObservers::Answered(const DialogWindow& window, std::string_view action) const {
+  for (RunObserver* observer : observers_) observer->Answered(window, action);
 }
 
 }  // namespace lvrd

@@ -1,9 +1,11 @@
 // Run observers: what watches a run without taking part in it (the
 // transcript, the recorder). The window layer tells them of every dialog
-// shown and every answer given; whoever runs the program adds them.
+// shown and every answer given; whoever runs the program lists them in the
+// run's RunObservers.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace lvrd {
 
@@ -24,12 +26,18 @@ class RunObserver {
   }
 };
 
-// Observers are told in the order they were added.
-void AddRunObserver(RunObserver* observer);
-void RemoveRunObserver(RunObserver* observer);
+// The observers of one run, told in the order they were added.
+class RunObservers {
+ public:
+  void Add(RunObserver& observer) { observers_.push_back(&observer); }
+  void Remove(RunObserver& observer);
 
-void NotifyDialogOpened(const DialogWindow& window);
-void NotifyDialogClosed(const DialogWindow& window);
-void NotifyAnswered(const DialogWindow& window, std::string_view action);
+  void DialogOpened(const DialogWindow& window) const;
+  void DialogClosed(const DialogWindow& window) const;
+  void Answered(const DialogWindow& window, std::string_view action) const;
+
+ private:
+  std::vector<RunObserver*> observers_;
+};
 
 }  // namespace lvrd

@@ -59,7 +59,7 @@ MenuSeen ShowWelcomeAndReadMenu(ScriptedHost& host) {
 
 TEST(Shell, WelcomeMenuGetsTheAboutItemAfterASeparator) {
   ScriptedHost host;
-  ScopedHost scope(host, res::InstallerResources());
+  ScopedHost scope(host, res::InstallerResources(), &theApp);
   MenuSeen seen = ShowWelcomeAndReadMenu(host);
   EXPECT_EQ(seen.ids, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_MINIMIZE, 0, SC_CLOSE, 0, 0x0010}));
   EXPECT_EQ(seen.texts.back(), "バージョン情報(lvrd_install) (&A)...");
@@ -69,14 +69,14 @@ TEST(Shell, WelcomeMenuGetsTheAboutItemAfterASeparator) {
 TEST(Shell, EmptyAboutStringAddsNoMenuItems) {
   ScriptedHost host;
   ResourcesWithAboutText resources("");
-  ScopedHost scope(host, resources);
+  ScopedHost scope(host, resources, &theApp);
   MenuSeen seen = ShowWelcomeAndReadMenu(host);
   EXPECT_EQ(seen.ids, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_MINIMIZE, 0, SC_CLOSE}));
 }
 
 TEST(Shell, SystemCommandsInTheAboutRangeOpenTheAboutBox) {
   ScriptedHost host;
-  ScopedHost scope(host, res::InstallerResources());
+  ScopedHost scope(host, res::InstallerResources(), &theApp);
   host.Then(IDD_INSTALL_DIALOG, [](DialogWindow& w) {
     for (UINT id : {0x0010u, 0x0015u, 0x001Fu, 0x0020u, 0x000Fu}) w.ChooseSystemCommand(id);
     w.PushButton(IDCANCEL);
@@ -92,7 +92,7 @@ TEST(Shell, SystemCommandsInTheAboutRangeOpenTheAboutBox) {
 TEST(Shell, CancelShowsTheEmptyAbortNoticeOnce) {
   for (auto cancel : {&DialogWindow::PressEscape, &DialogWindow::PressCloseBox}) {
     ScriptedHost host;
-    ScopedHost scope(host, res::InstallerResources());
+    ScopedHost scope(host, res::InstallerResources(), &theApp);
     host.Then(IDD_INSTALL_DIALOG, [cancel](DialogWindow& w) { (w.*cancel)(); });
     host.ThenOk(IDD_ABORT_NOTICE);
     InstallOutcome outcome;
@@ -140,7 +140,7 @@ TEST(Shell, IconicWelcomePaintsItsIconCentred) {
   for (const Row& row : rows) {
     ScriptedHost host;
     host.client_rect = RECT{0, 0, row.width, row.height};
-    ScopedHost scope(host, res::InstallerResources());
+    ScopedHost scope(host, res::InstallerResources(), &theApp);
     RecordingContext restored, minimised;
     InstallOutcome outcome;
     WatchedInstallDlg dialog(outcome);
@@ -176,7 +176,7 @@ TEST(Shell, IconicWelcomePaintsItsIconCentred) {
 
 TEST(Shell, InitInstanceRunsTheWelcomeDialogAndReturnsFalse) {
   ScriptedHost host;
-  ScopedHost scope(host, res::InstallerResources());
+  ScopedHost scope(host, res::InstallerResources(), &theApp);
   host.ThenCancel(IDD_INSTALL_DIALOG).ThenOk(IDD_ABORT_NOTICE);
   EXPECT_EQ(AfxGetApp(), &theApp);
   EXPECT_EQ(theApp.InitInstance(), FALSE);
@@ -188,7 +188,7 @@ TEST(Shell, HelpCommandIsHandledAndDoesNothing) {
   EXPECT_EQ(theApp.OnCmdMsg(ID_HELP), TRUE);
   EXPECT_EQ(theApp.OnCmdMsg(0x1234), FALSE);
   ScriptedHost host;
-  ScopedHost scope(host, res::InstallerResources());
+  ScopedHost scope(host, res::InstallerResources(), &theApp);
   host.Then(IDD_INSTALL_DIALOG, [](DialogWindow& w) {
     w.RequestHelp();
     w.PushButton(IDCANCEL);

@@ -197,10 +197,13 @@ TEST_F(DialogTest, HostEndingTheRunUnwindsEveryOpenDialog) {
   }
 }
 
-TEST_F(DialogTest, NoTemplateOrNoHostGivesMinusOne) {
+TEST_F(DialogTest, NoTemplateGivesMinusOne) {
   CDialog missing(999);
   EXPECT_EQ(missing.DoModal(), -1);
-  lvrd::SetCurrentHost(nullptr);
+  EXPECT_TRUE(host.Shown().empty());
+}
+
+TEST(DialogOutsideARun, GivesMinusOne) {
   CInfoDlg info;
   EXPECT_EQ(info.DoModal(), -1);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/framework/host_choice.h"
+#include "res/installer_resources.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool RunsHere() {
 }
 
 template <int I>
-std::unique_ptr<lvrd::Host> Create(HostStartError& error) {
+std::unique_ptr<lvrd::Host> Create(const lvrd::ResourceModule&, HostStartError& error) {
   g_created.push_back(I);
   if (g_fakes[I].starts) return std::make_unique<lvrd::testing::ScriptedHost>();
   error = {"host " + std::to_string(I) + " did not start", 64, "its_own"};
@@ -72,7 +73,7 @@ TEST(HostChoice, FollowsTheTable) {
     for (int i = 0; i < 4; ++i) g_fakes[i] = row.fakes[i];
     g_created.clear();
     HostStartError error;
-    lvrd::ChosenHost chosen = ChooseHost(table, row.wanted, error);
+    lvrd::ChosenHost chosen = ChooseHost(table, res::InstallerResources(), row.wanted, error);
     EXPECT_EQ(g_created, row.created);
     EXPECT_EQ(chosen.host != nullptr, *row.chosen != 0);
     EXPECT_EQ(chosen.host ? chosen.name : "", row.chosen);

@@ -12,6 +12,7 @@
 
 #include "app/install_app.h"
 #include "dialogs/directory_dlg.h"
+#include "platform/framework/run_context.h"
 #include "platform/hosts/answers/answers_host.h"
 #include "platform/system/fakes/fake_drive_service.h"
 #include "platform/system/fakes/fake_file_service.h"
@@ -103,29 +104,16 @@ Outcome RunOnce(Host& host, LANGID language_id, int batch_status, const std::str
   Transcript transcript;
   Recorder recorder;
   EXPECT_TRUE(transcript.Open(transcript_path));
-  AddRunObserver(&transcript);
   if (!record_path.empty()) {
     EXPECT_TRUE(recorder.Open(record_path));
     recorder.Begin();
-    AddRunObserver(&recorder);
   }
-  // The run line, as the runner writes it.
-  struct RunLine : CommandWatcher {
-    explicit RunLine(Transcript& t) : transcript(t) {}
-    void CommandRan(std::string_view command, const CommandResult& result) override {
-      transcript.CommandRan(text::Cp932ToUtf8(command), result.status, "");
-    }
-    Transcript& transcript;
-  } run_line(transcript);
-  SetCurrentHost(&host);
-  SetCurrentResources(&res::InstallerResources());
   {
-    ScopedSystemServices services({&drives, &language, &files, &batch, std::string("Z:\\usr\\lib"), &run_line});
-    AfxGetApp()->InitInstance();
+    RunContext run(&theApp, host, res::InstallerResources(),
+                   {&drives, &language, &files, &batch, std::string("Z:\\usr\\lib")}, &transcript,
+                   record_path.empty() ? nullptr : &recorder);
+    theApp.InitInstance();
   }
-  SetCurrentHost(nullptr);
-  RemoveRunObserver(&recorder);
-  RemoveRunObserver(&transcript);
   recorder.Close();
   transcript.Close();
   return {Slurp(transcript_path), batch.Commands(), files.Files(), files.MadeDirectories()};
@@ -190,7 +178,7 @@ TEST(RecordReplay, SystemCommandsOnTheDirectoryPromptRecordWhatReplays) {
     recorder.Begin();
     testing::ScriptedHost host;
     testing::ScopedHost scope(host, res::InstallerResources());
-    AddRunObserver(&recorder);
+    scope.Run().Observers().Add(recorder);
     host.Then(105, [&](DialogWindow& w) {
       w.TypeText(1000, "C:\\typed");
       w.ChooseSystemCommand(row.command);
@@ -198,7 +186,6 @@ TEST(RecordReplay, SystemCommandsOnTheDirectoryPromptRecordWhatReplays) {
     });
     CDirectoryDlg prompt;
     prompt.DoModal();
-    RemoveRunObserver(&recorder);
     recorder.Close();
 
     std::string recorded = Slurp(path);

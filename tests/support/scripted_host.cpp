@@ -63,15 +63,4 @@ std::vector<int> ScriptedHost::ShownIds() const {
   return ids;
 }
 
-ScopedHost::ScopedHost(Host& host, const ResourceModule& resources)
-    : saved_host_(CurrentHost()), saved_resources_(CurrentResources()) {
-  SetCurrentHost(&host);
-  SetCurrentResources(&resources);
-}
-
-ScopedHost::~ScopedHost() {
-  SetCurrentHost(saved_host_);
-  SetCurrentResources(saved_resources_);
-}
-
 }  // namespace lvrd::testing

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/run_context.h"
 #include "platform/window/dialog_window.h"
 #include "platform/window/host.h"
 
@@ -51,15 +52,17 @@ class ScriptedHost : public Host {
   std::vector<ShownDialog> shown_;
 };
 
-// Installs a host and a resource module for the length of a test.
+// A run shown by `host` for the length of a test, with the system services
+// in place around it; `app` is what AfxGetApp() gives.
 class ScopedHost {
  public:
-  ScopedHost(Host& host, const ResourceModule& resources);
-  ~ScopedHost();
+  ScopedHost(Host& host, const ResourceModule& resources, CWinApp* app = nullptr)
+      : run_(app, host, resources, SystemServices{}) {}
+
+  RunContext& Run() { return run_; }
 
  private:
-  Host* saved_host_;
-  const ResourceModule* saved_resources_;
+  RunContext run_;
 };
 
 }  // namespace lvrd::testing

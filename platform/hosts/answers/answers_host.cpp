@@ -46,7 +46,7 @@ int ReadAtMost(const std::string& path, size_t limit, std::string& content) {
 AnswersHost::AnswersHost(std::string path, std::vector<Answer> answers)
     : path_(std::move(path)), answers_(std::move(answers)) {}
 
-std::unique_ptr<Host> AnswersHost::Create(HostStartError& error) {
+std::unique_ptr<Host> AnswersHost::Create(const ResourceModule& resources, HostStartError& error) {
   const char* variable = std::getenv("LVRD_ANSWERS");
   std::string path = variable ? variable : "";
   if (path.empty()) {
@@ -65,9 +65,7 @@ std::unique_ptr<Host> AnswersHost::Create(HostStartError& error) {
              {{"message", std::string("larger than 1 MiB")}}};
     return nullptr;
   }
-  const ResourceModule* resources = CurrentResources();
-  ParsedAnswers parsed =
-      ParseAnswerFile(content, resources ? AnswerDialogs::FromResources(*resources) : AnswerDialogs{});
+  ParsedAnswers parsed = ParseAnswerFile(content, AnswerDialogs::FromResources(resources));
   if (parsed.error) {
     error = {path + ":" + std::to_string(parsed.error->line_number) + ": " + parsed.error->message, 64,
              "answers_malformed",

@@ -29,7 +29,7 @@ class AnswersHost : public Host {
   void RunEnded(int& status) override;
 
   // Reads and checks the whole file named by LVRD_ANSWERS.
-  static std::unique_ptr<Host> Create(HostStartError& error);
+  static std::unique_ptr<Host> Create(const ResourceModule& resources, HostStartError& error);
 
  private:
   void Apply(DialogWindow& window, const Answer& answer);

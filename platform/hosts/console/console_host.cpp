@@ -106,7 +106,7 @@ constexpr int kPipedAnswerLimit = 500;
 
 }  // namespace
 
-std::unique_ptr<Host> ConsoleHost::Create(HostStartError& error) {
+std::unique_ptr<Host> ConsoleHost::Create(const ResourceModule&, HostStartError& error) {
   std::string codeset;
   if (!text::UseTerminalCtype(&codeset)) {
     error = {"console host: no locale to write text in (C.UTF-8 is missing)", 2};

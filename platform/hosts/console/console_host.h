@@ -27,7 +27,7 @@ namespace lvrd::console {
 class ConsoleHost : public Host {
  public:
   // Works on any standard input and output, terminal or not.
-  static std::unique_ptr<Host> Create(HostStartError& error);
+  static std::unique_ptr<Host> Create(const ResourceModule& resources, HostStartError& error);
 
   explicit ConsoleHost(const std::string& codeset);
   ~ConsoleHost() override;

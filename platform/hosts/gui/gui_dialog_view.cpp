@@ -278,9 +278,7 @@ void GuiDialogView::BuildControls() {
       }
       case ControlClass::Static:
         if (control.IsIcon()) {
-          const ResourceModule* resources = CurrentResources();
-          widget = new IconStatic(resources ? resources->FindIcon(control.icon_id) : nullptr, x, y,
-                                  font_.icon_size);
+          widget = new IconStatic(dialog_.Resources().FindIcon(control.icon_id), x, y, font_.icon_size);
         } else {
           widget = new StaticText(*this, static_cast<int>(i), x, y, w, h);
         }

@@ -78,12 +78,11 @@ void Place(GuiDialogView& view, DialogWindow& window) {
 
 }  // namespace
 
-GuiHost::GuiHost(Display* display) : display_(display), dpi_(ScreenDpi(display)), console_(dpi_) {
+GuiHost::GuiHost(Display* display, const IconResource* program_icon) : display_(display), dpi_(ScreenDpi(display)), console_(dpi_) {
   WatchDisplay(display_);
   OpenDisplayWithoutInputMethod(display_);
   RegisterJapaneseFonts();
-  if (const ResourceModule* resources = CurrentResources())
-    if (const IconResource* icon = resources->ProgramIcon()) UseProgramIcon(*icon);
+  if (program_icon) UseProgramIcon(*program_icon);
   Fl::visible_focus(1);
   Fl::event_dispatch(DispatchEvent);
   Fl::add_check(CloseMenuWhenEnding, this);
@@ -115,7 +114,7 @@ void GuiHost::CloseMenuWhenEnding(void* host) {
   Fl::handle(FL_KEYBOARD, Fl::grab());
 }
 
-std::unique_ptr<Host> GuiHost::Create(const char* name, HostStartError& error) {
+std::unique_ptr<Host> GuiHost::Create(const char* name, const IconResource* program_icon, HostStartError& error) {
   // Boxes for every character would be no dialog: another host shows it.
   if (std::string why = ChooseJapaneseFonts(); !why.empty()) {
     error = {"LVRD_UI=gui: " + why, 2};
@@ -129,7 +128,7 @@ std::unique_ptr<Host> GuiHost::Create(const char* name, HostStartError& error) {
     error = {std::string("LVRD_UI=gui: cannot open the X display \"") + name + "\"", 2};
     return nullptr;
   }
-  return std::make_unique<GuiHost>(display);
+  return std::make_unique<GuiHost>(display, program_icon);
 }
 
 void GuiHost::RunModal(DialogWindow& window) {

@@ -32,7 +32,7 @@ namespace lvrd::gui {
 
 class GuiHost : public Host {
  public:
-  explicit GuiHost(Display* display);
+  GuiHost(Display* display, const IconResource* program_icon);
   ~GuiHost() override;
 
   void RunModal(DialogWindow& window) override;
@@ -43,7 +43,7 @@ class GuiHost : public Host {
 
   // Opens the display `name` (DISPLAY, which the loader has checked); null
   // (and why) when it cannot.
-  static std::unique_ptr<Host> Create(const char* name, HostStartError& error);
+  static std::unique_ptr<Host> Create(const char* name, const IconResource* program_icon, HostStartError& error);
 
  private:
   // The display is gone: the run ends (status 2, host_lost).

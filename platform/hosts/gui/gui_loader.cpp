@@ -10,6 +10,7 @@
 
 #include "platform/hosts/gui/gui_module.h"
 #include "platform/hosts/gui/gui_loader.h"
+#include "platform/window/resources.h"
 
 namespace lvrd {
 namespace {
@@ -56,7 +57,7 @@ std::string ProgramDirectory() {
 
 }  // namespace
 
-std::unique_ptr<Host> CreateGuiHost(HostStartError& error) {
+std::unique_ptr<Host> CreateGuiHost(const ResourceModule& resources, HostStartError& error) {
   // Without a display there is nothing to load the X libraries for.
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
@@ -88,7 +89,7 @@ std::unique_ptr<Host> CreateGuiHost(HostStartError& error) {
     error.broken = true;
     return nullptr;
   }
-  return std::unique_ptr<Host>(entry(display, &error));
+  return std::unique_ptr<Host>(entry(display, resources.ProgramIcon(), &error));
 }
 
 }  // namespace lvrd

@@ -9,6 +9,6 @@
 
 namespace lvrd {
 
-std::unique_ptr<Host> CreateGuiHost(HostStartError& error);
+std::unique_ptr<Host> CreateGuiHost(const ResourceModule& resources, HostStartError& error);
 
 }  // namespace lvrd

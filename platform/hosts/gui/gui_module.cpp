@@ -5,6 +5,6 @@
 #include "platform/hosts/gui/gui_host.h"
 
 extern "C" __attribute__((visibility("default"))) lvrd::Host* lvrd_gui_module_create_host(
-    const char* display, lvrd::HostStartError* error) {
-  return lvrd::gui::GuiHost::Create(display, *error).release();
+    const char* display, const lvrd::IconResource* program_icon, lvrd::HostStartError* error) {
+  return lvrd::gui::GuiHost::Create(display, program_icon, *error).release();
 }

@@ -9,6 +9,6 @@
 
 namespace lvrd {
 
-std::unique_ptr<Host> CreateTtyHost(HostStartError& error);
+std::unique_ptr<Host> CreateTtyHost(const ResourceModule& resources, HostStartError& error);
 
 }  // namespace lvrd

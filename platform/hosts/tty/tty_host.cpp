@@ -29,7 +29,9 @@
 
 namespace lvrd {
 
-std::unique_ptr<Host> CreateTtyHost(HostStartError& error) { return tty::TtyHost::Create(error); }
+std::unique_ptr<Host> CreateTtyHost(const ResourceModule&, HostStartError& error) {
+  return tty::TtyHost::Create(error);
+}
 
 namespace tty {
 namespace {

@@ -232,8 +232,7 @@ void DrawButton(const DialogWindow& window, int index, const CellRect& cells) {
 void DrawStatic(const DialogWindow& window, int index, const CellRect& cells) {
   const ControlState& state = window.Controls()[index];
   if (state.control->IsIcon()) {
-    const ResourceModule* resources = CurrentResources();
-    const IconResource* icon = resources ? resources->FindIcon(state.control->icon_id) : nullptr;
+    const IconResource* icon = window.Resources().FindIcon(state.control->icon_id);
     if (icon) DrawIconImage(*icon, cells);
     return;
   }
