@@ -119,15 +119,15 @@ class CommandLink : public CommandWatcher {
   CommandLink(Host& host, Transcript& transcript)
       : host_(host), console_(host.CommandConsole()), transcript_(transcript) {}
 
-  void ChildStarting() override { host_.SuspendForChild(); }
-  void ChildEnded() override { host_.ResumeAfterChild(); }
+  void ChildStarting() override { host_.ChildStarting(); }
+  void ChildEnded() override { host_.ChildEnded(); }
 
   bool WatchesOutput() const override { return console_ != nullptr; }
   void OutputStarted(std::string_view command) override { console_->Open(command); }
   void Output(std::string_view bytes) override { console_->Show(bytes); }
   int WakeDescriptor() const override { return console_->EventDescriptor(); }
-  void Pump() override { console_->ProcessEvents(); }
-  bool StopRequested() const override { return console_->CloseRequested(); }
+  void ProcessEvents() override { console_->ProcessEvents(); }
+  bool CloseRequested() const override { return console_->CloseRequested(); }
   void OutputEnded() override { console_->Close(); }
 
   void CommandRan(std::string_view command, const CommandResult& result) override {
