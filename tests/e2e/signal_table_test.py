@@ -2,7 +2,7 @@
 dialog and while the batch runs: a hang-up is 129 host_lost, SIGTERM and
 SIGINT 128 + n interrupted, and the transcript always ends with that end
 record. During the batch the signal reaches the batch first, and its run
-line comes before the end.
+line comes before the end. A terminal that closes is a hang-up too.
 
 Usage: signal_table_test.py INSTALLER STALL_MKDIR_SHIM SOURCE_DIR HOST...
 (the hosts this build has). The answers host never waits at a dialog: it is
@@ -161,6 +161,11 @@ class Terminal:
                 self.terminal.send(self.enter)
         return True
 
+    def hang_up(self):
+        # As a terminal window closed: the kernel sends the hang-up, and the
+        # terminal reads and writes no more.
+        self.terminal.close()
+
     def finish(self):
         status = self.terminal.wait_exit(20)
         said = self.terminal.raw.decode(errors="replace")
@@ -244,7 +249,8 @@ class XServer:
         self.process.wait()
 
 
-def run_case(host, moment, signal_number, display):
+def run_case(host, moment, ending, display):
+    signal_number = signal.SIGHUP if ending == "closed" else ending
     box = Sandbox()
     try:
         if host == "answers":
@@ -261,7 +267,10 @@ def run_case(host, moment, signal_number, display):
             os.kill(run.pid, signal.SIGKILL)
             status, said = run.finish()
             return ["the %s was not reached: %s" % (moment, said[-600:])]
-        os.kill(run.pid, signal_number)
+        if ending == "closed":
+            run.hang_up()
+        else:
+            os.kill(run.pid, signal_number)
         status, said = run.finish()
         faults = []
         expected = end_record(signal_number)
@@ -303,11 +312,14 @@ def main():
     try:
         for host in hosts:
             for moment in ("dialog", "batch"):
-                for signal_number in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
-                    name = "%s at %s, SIG%s" % (host, "a dialog" if moment == "dialog" else "the batch",
-                                                signal.Signals(signal_number).name[3:])
+                endings = [signal.SIGHUP, signal.SIGTERM, signal.SIGINT]
+                if host in ("console", "tty"):
+                    endings.append("closed")
+                for ending in endings:
+                    how = "its terminal closed" if ending == "closed" else signal.Signals(ending).name
+                    name = "%s at %s, %s" % (host, "a dialog" if moment == "dialog" else "the batch", how)
                     start = time.monotonic()
-                    faults = run_case(host, moment, signal_number, server.display if server else None)
+                    faults = run_case(host, moment, ending, server.display if server else None)
                     print("%s %s (%.1f s)" % ("FAIL" if faults else "ok  ", name, time.monotonic() - start),
                           flush=True)
                     for fault in faults:
