@@ -78,6 +78,9 @@ class Sandbox:
             "LVRD_DRIVE_C": self.path("drive"),
             "LVRD_TRANSCRIPT": self.path("transcript.jsonl"),
         }
+        for sanitizer in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if sanitizer in os.environ:
+                env[sanitizer] = os.environ[sanitizer]
         suppressions = os.path.join(source_dir, "tests", host, "lsan_suppressions.txt")
         if os.path.exists(suppressions):
             env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % suppressions
