@@ -23,6 +23,7 @@ import time
 installer, stall_shim, source_dir = (os.path.abspath(a) for a in sys.argv[1:4])
 built_hosts = sys.argv[4:]
 sys.path.insert(0, os.path.join(source_dir, "tests", "tty"))
+sys.dont_write_bytecode = True  # nothing written into the sources
 try:
     import pty_terminal
 except ImportError as missing:  # pyte, the terminal emulator it draws with
