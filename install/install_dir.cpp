@@ -11,13 +11,13 @@ int MakeInstallDir(CString path, InstallCause& cause, int& error) {
   if (crt::_access(path.c_str(), 0) == 0) {
     cause = InstallCause::kDirectoryExists;
     caution.m_strMessage = texts::kDirectoryExists;
-    return caution.DoModal() == IDOK ? -1 : 0;
+    return caution.DoModal() == IDOK ? kChooseAnotherDirectory : kStopInstalling;
   }
-  if (crt::_mkdir(path.c_str()) == 0) return 1;
+  if (crt::_mkdir(path.c_str()) == 0) return kDirectoryMade;
   error = errno;
   cause = InstallCause::kDirectoryNotMade;
   caution.m_strMessage = texts::kDirectoryCannotBeMade;
-  return caution.DoModal() == IDOK ? -1 : 0;
+  return caution.DoModal() == IDOK ? kChooseAnotherDirectory : kStopInstalling;
 }
 
 int WriteEnvFile(CString path) {

@@ -5,7 +5,7 @@ const char* EndCode(InstallEnd end) {
     case InstallEnd::kInstalled: return "installed";
     case InstallEnd::kCancelled: return "cancelled";
     case InstallEnd::kLanguage: return "language";
-    case InstallEnd::kReleaseNotes: return "release_notes";
+    case InstallEnd::kDirectoryPromptCancelled: return "release_notes";
     case InstallEnd::kInstallDirectory: return "install_directory";
     case InstallEnd::kZelenv: return "zelenv";
     case InstallEnd::kBatch: return "batch";

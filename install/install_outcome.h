@@ -3,13 +3,13 @@
 #pragma once
 
 enum class InstallEnd {
-  kInstalled,         // the finish dialog was shown
-  kCancelled,         // the welcome dialog was cancelled
-  kLanguage,          // stopped: not a Japanese system
-  kReleaseNotes,      // stopped: the directory prompt was cancelled
-  kInstallDirectory,  // stopped: the directory was not made
-  kZelenv,            // stopped: zelenv was not written
-  kBatch,             // stopped: the batch failed, or could not be run
+  kInstalled,                 // the finish dialog was shown
+  kCancelled,                 // the welcome dialog was cancelled
+  kLanguage,                  // stopped: not a Japanese system
+  kDirectoryPromptCancelled,  // stopped: the directory prompt was cancelled
+  kInstallDirectory,          // stopped: the directory was not made
+  kZelenv,                    // stopped: zelenv was not written
+  kBatch,                     // stopped: the batch failed, or could not be run
 };
 
 enum class InstallCause {

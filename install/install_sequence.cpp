@@ -44,7 +44,8 @@ InstallEnd RunInstallSequence(InstallCause& cause, int& error) {
   CString& install_path = directory.m_strDirectory;
   install_path = texts::kDefaultInstallPath;
   for (;;) {
-    if (directory.DoModal() != IDOK) return abandon(texts::kReasonReleaseNotes, InstallEnd::kReleaseNotes);
+    if (directory.DoModal() != IDOK)
+      return abandon(texts::kReasonReleaseNotes, InstallEnd::kDirectoryPromptCancelled);
     // Measured as typed: trailing dots and blanks count, so trimming them
     // never lets an over-long path through.
     if (std::strlen(install_path.c_str()) > kMaxPathBytes) {
@@ -61,8 +62,8 @@ InstallEnd RunInstallSequence(InstallCause& cause, int& error) {
     if (CheckDrive(drive_root, cause) == 0) continue;
     if (CheckDiskSpace(drive_root, kRequiredKilobytes, cause) != 1) continue;
     int made = MakeInstallDir(install_path, cause, error);
-    if (made < 0) continue;
-    if (made == 0) return abandon(texts::kReasonCheckDirectory, InstallEnd::kInstallDirectory);
+    if (made == kChooseAnotherDirectory) continue;
+    if (made == kStopInstalling) return abandon(texts::kReasonCheckDirectory, InstallEnd::kInstallDirectory);
     break;
   }
   // Nothing is undone from here on: however the run stops, the directory it

@@ -22,13 +22,13 @@ SystemServices WithWatcher(SystemServices services, CommandWatcher& watcher) {
 CommandLink::CommandLink(Host& host, Transcript* transcript)
     : host_(host), console_(host.CommandConsole()), transcript_(transcript) {}
 
-void CommandLink::ChildStarting() { host_.SuspendForChild(); }
-void CommandLink::ChildEnded() { host_.ResumeAfterChild(); }
+void CommandLink::ChildStarting() { host_.ChildStarting(); }
+void CommandLink::ChildEnded() { host_.ChildEnded(); }
 void CommandLink::OutputStarted(std::string_view command) { console_->Open(command); }
 void CommandLink::Output(std::string_view bytes) { console_->Show(bytes); }
 int CommandLink::WakeDescriptor() const { return console_->EventDescriptor(); }
-void CommandLink::Pump() { console_->ProcessEvents(); }
-bool CommandLink::StopRequested() const { return console_->CloseRequested(); }
+void CommandLink::ProcessEvents() { console_->ProcessEvents(); }
+bool CommandLink::CloseRequested() const { return console_->CloseRequested(); }
 void CommandLink::OutputEnded() { console_->Close(); }
 
 void CommandLink::CommandRan(std::string_view command, const CommandResult& result) {

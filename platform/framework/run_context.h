@@ -41,8 +41,8 @@ class CommandLink : public CommandWatcher {
   void OutputStarted(std::string_view command) override;
   void Output(std::string_view bytes) override;
   int WakeDescriptor() const override;
-  void Pump() override;
-  bool StopRequested() const override;
+  void ProcessEvents() override;
+  bool CloseRequested() const override;
   void OutputEnded() override;
 
   void CommandRan(std::string_view command, const CommandResult& result) override;

@@ -31,14 +31,14 @@ class CommandWatcher {
   virtual void OutputStarted(std::string_view command) { (void)command; }
   // The child wrote `bytes` to its standard output or error.
   virtual void Output(std::string_view bytes) { (void)bytes; }
-  // A descriptor to wait on beside the child's output, or -1; Pump is called
-  // when it is readable and after output was handed over.
+  // A descriptor to wait on beside the child's output, or -1; ProcessEvents
+  // is called when it is readable and after output was handed over.
   virtual int WakeDescriptor() const { return -1; }
-  virtual void Pump() {}
+  virtual void ProcessEvents() {}
   // True once the watcher wants the child ended (its window was closed): the
   // child's process group gets SIGHUP, as from a terminal closing, and
   // SIGKILL when it is still there some seconds later.
-  virtual bool StopRequested() const { return false; }
+  virtual bool CloseRequested() const { return false; }
   // The child has ended and what it wrote until then has been handed over.
   virtual void OutputEnded() {}
 

@@ -149,8 +149,8 @@ class WatchedOutput {
     pid_t waited = 0;
     Stop stop;
     while (waited == 0) {
-      watcher_->Pump();
-      if (watcher_->StopRequested()) stop.Request(child);
+      watcher_->ProcessEvents();
+      if (watcher_->CloseRequested()) stop.Request(child);
       pollfd watch[4];
       nfds_t count = 0;
       for (int* ends : pipes_)

@@ -78,8 +78,8 @@ class Host {
 
   // A child is about to use the installer's standard streams: give the
   // terminal back, and take it again afterwards.
-  virtual void SuspendForChild() {}
-  virtual void ResumeAfterChild() {}
+  virtual void ChildStarting() {}
+  virtual void ChildEnded() {}
 
   // Where a command's output is shown while it runs, or null: it then goes
   // only to the installer's standard streams.

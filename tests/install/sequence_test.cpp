@@ -60,7 +60,7 @@ TEST_F(SequenceTest, LengthIsCheckedBeforeTheDriveIsAskedAbout) {
   Use("Z:\\usr\\lib");
   std::string too_long = "C:\\" + std::string(748, 'a');
   host.ThenType(105, too_long).ThenOk(132).ThenCancel(105).ThenOk(130);
-  EXPECT_EQ(RunInstallSequence(cause), InstallEnd::kReleaseNotes);
+  EXPECT_EQ(RunInstallSequence(cause), InstallEnd::kDirectoryPromptCancelled);
   EXPECT_EQ(cause, InstallCause::kPathTooLong);
   EXPECT_TRUE(drives.Queries().empty());
   EXPECT_EQ(host.Shown()[2].text, too_long);  // shown again as typed
@@ -87,7 +87,7 @@ TEST_F(SequenceTest, TheRootIsTheFirstThreeBytes) {
   drives.SetDrive('D', DRIVE_FIXED, lvrd::FakeDriveService::FiguresForFreeBytes(1ull << 30));
   files.AddDrive('D');
   host.ThenType(105, "D:").ThenOk(131).ThenType(105, "").ThenOk(132).ThenCancel(105).ThenOk(130);
-  EXPECT_EQ(RunInstallSequence(cause), InstallEnd::kReleaseNotes);
+  EXPECT_EQ(RunInstallSequence(cause), InstallEnd::kDirectoryPromptCancelled);
   // The last check that answered anything but "fine": "" names no drive.
   EXPECT_EQ(cause, InstallCause::kDriveNotFound);
   // "D:" names the root itself, which exists; "" names no drive.

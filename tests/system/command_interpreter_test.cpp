@@ -324,11 +324,11 @@ class RecordingSink : public CommandWatcher {
     output.append(bytes);
     std::this_thread::sleep_for(delay_);
   }
-  void Pump() override { ++pumps; }
+  void ProcessEvents() override { ++events_processed; }
   void OutputEnded() override { ++ended; }
   std::vector<std::string> started;
   std::string output;
-  int pumps = 0;
+  int events_processed = 0;
   int ended = 0;
 
  private:
@@ -406,11 +406,11 @@ TEST_F(CommandInterpreterTest, WatchedOutputReachesTheStreamsAndTheSink) {
       for (const char* piece : {"out 表\n", "last\n", "err\n"})
         EXPECT_NE(sink->output.find(piece), std::string::npos) << sink->output;
       EXPECT_EQ(sink->ended, 1);
-      EXPECT_GT(sink->pumps, 0);
+      EXPECT_GT(sink->events_processed, 0);
     } else {
       EXPECT_TRUE(sink_object.started.empty());
       EXPECT_EQ(sink_object.output, "");
-      EXPECT_EQ(sink_object.pumps + sink_object.ended, 0);
+      EXPECT_EQ(sink_object.events_processed + sink_object.ended, 0);
     }
   }
 }
@@ -440,7 +440,7 @@ TEST_F(CommandInterpreterTest, SlowWatcherGetsWhatWasWrittenBeforeTheChildEnded)
 // then goes on with the child's status as for any failed command.
 TEST_F(CommandInterpreterTest, ClosedWatcherEndsTheChild) {
   struct ClosingSink : RecordingSink {
-    bool StopRequested() const override { return output.find("ready") != std::string::npos; }
+    bool CloseRequested() const override { return output.find("ready") != std::string::npos; }
   };
   struct Row {
     const char* name;

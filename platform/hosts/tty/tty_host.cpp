@@ -304,7 +304,7 @@ void TtyHost::WindowChanged(DialogWindow& window) {
     if (shown == &window) Redraw();
 }
 
-void TtyHost::SuspendForChild() {
+void TtyHost::ChildStarting() {
   if (restored_ || suspended_) return;
   suspended_ = true;
   terminal_state = kChild;
@@ -316,7 +316,7 @@ void TtyHost::SuspendForChild() {
   signals_->Unblock();
 }
 
-void TtyHost::ResumeAfterChild() {
+void TtyHost::ChildEnded() {
   if (restored_ || !suspended_) return;
   signals_->Block();
   suspended_ = false;

@@ -59,8 +59,8 @@ class TtyHost : public Host {
   void RunModal(DialogWindow& window) override;
   void WindowChanged(DialogWindow& window) override;
   RECT ClientRect(const DialogWindow& window) const override;
-  void SuspendForChild() override;
-  void ResumeAfterChild() override;
+  void ChildStarting() override;
+  void ChildEnded() override;
   void RunEnded(int& status) override;
 
  private:
