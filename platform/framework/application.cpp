@@ -133,8 +133,9 @@ struct RunEnd {
   std::string message;
 };
 
-// Runs the program in `run`; what it says of its end, or what cut it short.
-RunEnd RunProgram(CWinApp& app, RunContext& run) {
+// Runs the program in the run now in progress; what it says of its end, or
+// what cut it short.
+RunEnd RunProgram(CWinApp& app) {
   RunEnd end;
   try {
     // FALSE or not, there are no windows left for a message loop of the
@@ -231,7 +232,7 @@ int RunApplication(CWinApp& app, int argc, char** argv, const RunOptions& option
   RunEnd end;
   {
     RunContext run(&app, *chosen.host, *options.resources, services.Services(), &transcript, recorder);
-    end = RunProgram(app, run);
+    end = RunProgram(app);
     notes = run.CommandNotes();
   }
   chosen.host->RunEnded(end.status);
