@@ -9,8 +9,12 @@
 #include "dialogs/directory_dlg.h"
 #include "dialogs/finish_dlg.h"
 #include "dialogs/info_dlg.h"
+#include "platform/framework/run_context.h"
+#include "platform/system/fakes/fake_drive_service.h"
+#include "platform/system/system.h"
 #include "platform/text/cp932.h"
 #include "res/installer_resources.h"
+#include "res/resource.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
@@ -206,6 +210,38 @@ TEST_F(DialogTest, NoTemplateGivesMinusOne) {
 TEST(DialogOutsideARun, GivesMinusOne) {
   CInfoDlg info;
   EXPECT_EQ(info.DoModal(), -1);
+}
+
+// Everything a run connects is connected for its life and no longer: the
+// application the program asks for, the host its dialogs open on, who
+// watches them and the services its system calls reach.
+TEST(RunContextTest, ConnectsTheRunForItsLifeOnly) {
+  struct Opened : lvrd::RunObserver {
+    std::vector<int> ids;
+    void DialogOpened(const DialogWindow& window) override { ids.push_back(window.Id()); }
+  };
+  CWinApp app;
+  ScriptedHost host;
+  Opened opened;
+  lvrd::FakeDriveService drives;
+  drives.SetDrive('C', DRIVE_CDROM);
+  const lvrd::SystemServices before = lvrd::CurrentSystemServices();
+  {
+    lvrd::RunContext run(&app, host, res::InstallerResources(), {&drives});
+    run.Observers().Add(opened);
+    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_EQ(GetDriveTypeA("C:\\"), static_cast<UINT>(DRIVE_CDROM));
+    host.ThenOk(IDD_INFORMATION);
+    CInfoDlg info;
+    EXPECT_EQ(info.DoModal(), IDOK);
+  }
+  EXPECT_EQ(opened.ids, std::vector<int>{IDD_INFORMATION});
+  EXPECT_EQ(AfxGetApp(), nullptr);
+  EXPECT_EQ(lvrd::CurrentSystemServices().drives, before.drives);
+  EXPECT_EQ(lvrd::CurrentSystemServices().watcher, before.watcher);
+  CInfoDlg after;
+  EXPECT_EQ(after.DoModal(), -1);
+  EXPECT_EQ(host.Shown().size(), 1u);
 }
 
 }  // namespace
