@@ -136,8 +136,8 @@ class CommandLink : public CommandWatcher {
     if (result.status != 0) notes_.push_back(utf8 + ": " + DescribeResult(result));
     if (result.interrupted_by != 0) {
       const char* name = SignalName(result.interrupted_by);
-      ThrowRunAborted(SignalEnd(result.interrupted_by, std::string("ended by SIG") + (name ? name : "?") +
-                                                           " after \"" + utf8 + "\" " + DescribeResult(result)));
+      throw SignalEnd(result.interrupted_by, std::string("ended by SIG") + (name ? name : "?") +
+                                                           " after \"" + utf8 + "\" " + DescribeResult(result));
     }
   }
 

@@ -16,6 +16,4 @@ RECT Host::ClientRect(const DialogWindow& window) const {
 Host* CurrentHost() { return current_host; }
 void SetCurrentHost(Host* host) { current_host = host; }
 
-void ThrowRunAborted(const RunAborted& why) { throw why; }
-
 }  // namespace lvrd
