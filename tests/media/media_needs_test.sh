@@ -1,9 +1,9 @@
 #!/bin/sh
 # What the media's programs ask of the system they run on: no glibc symbol
 # version newer than 2.28 (the RHEL 8 family), the program only the C library
-# and libgcc_s, the gui module only the libraries every X desktop has, and
-# every name the module takes from the program exported by it (its C++
-# names: the X libraries' names are plain C, and its C++ runtime is its own).
+# and libgcc_s, the gui module only the libraries every X desktop has and
+# nothing of the program: it meets the program through the one table its
+# one entry point hands over, and its C++ runtime is its own.
 # Usage: media_needs_test.sh ARCHIVE
 # Skips (77) when `./setup.sh media` has not written the archive.
 set -eu
@@ -37,9 +37,15 @@ for library in $(needs "$media/lvrd_install_gui.so"); do
 done
 needs "$media/lvrd_install_gui.so" | grep -qx libX11.so.6 || fail "the gui module's needs were not read"
 
-nm -D --defined-only "$media/lvrd_install" | awk '{print $3}' | sort >"$work/exported"
-nm -D --undefined-only "$media/lvrd_install_gui.so" | awk '$1 == "U" && $2 ~ /^_Z/ && $2 !~ /@/ {print $2}' | sort >"$work/imported"
-missing=$(comm -23 "$work/imported" "$work/exported")
-[ -z "$missing" ] || fail "the module takes names the program does not export: $missing"
-[ -s "$work/imported" ] || fail "the module's imports were not read"
+# A C++ name or one of ours left undefined would be looked for in the
+# program, which exports none (weak names of the runtime's own resolve to
+# nothing and are no need).
+nm -D --undefined-only "$media/lvrd_install_gui.so" >"$work/imported"
+grep -q ' U XOpenDisplay$' "$work/imported" || fail "the module's imports were not read"
+taken=$(awk '$1 == "U" && $2 !~ /@/ && ($2 ~ /^_Z/ || $2 ~ /lvrd/) {print $2}' "$work/imported")
+[ -z "$taken" ] || fail "the module takes names from the program: $taken"
+given=$(nm -D --defined-only "$media/lvrd_install" | awk '$3 !~ /@/ && ($3 ~ /^_Z/ || $3 ~ /lvrd/) {print $3}')
+[ -z "$given" ] || fail "the program exports its own names: $given"
+entry=$(nm -D --defined-only "$media/lvrd_install_gui.so" | awk '$2 == "T" {print $3}')
+[ "$entry" = lvrd_gui_module_table ] || fail "the module's code exports $entry, not its one entry point"
 echo "media needs: ok"
