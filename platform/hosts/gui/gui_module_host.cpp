@@ -146,12 +146,28 @@ void Paint(lvrd_gui_window* handle, const lvrd_gui_painter* painter) {
   WindowOf(handle).Paint(context);
 }
 
+// The command's console: each call turned onto the module's table.
+class ModuleConsole final : public ChildConsole {
+ public:
+  ModuleConsole(const lvrd_gui_module& module, void* const& host) : module_(module), host_(host) {}
+  void Open(std::string_view command) override { module_.console_open(host_, command.data(), command.size()); }
+  void Show(std::string_view bytes) override { module_.console_show(host_, bytes.data(), bytes.size()); }
+  int EventDescriptor() const override { return module_.console_event_descriptor(host_); }
+  void ProcessEvents() override { module_.console_process_events(host_); }
+  bool CloseRequested() const override { return module_.console_close_requested(host_) != 0; }
+  void Close() override { module_.console_close(host_); }
+
+ private:
+  const lvrd_gui_module& module_;
+  void* const& host_;
+};
+
 // The gui host: each call turned onto the module's table. The run's
 // ending signals are kept here, on this side, where the command watcher's
 // own scope nests inside them.
-class ModuleHost final : public Host, public ChildConsole {
+class ModuleHost final : public Host {
  public:
-  explicit ModuleHost(const lvrd_gui_module& module) : module_(module) {
+  explicit ModuleHost(const lvrd_gui_module& module) : module_(module), console_(module, host_) {
     program_ = lvrd_gui_program{
         LVRD_GUI_ABI_VERSION, sizeof(lvrd_gui_program), this,
         [](void* self) { return static_cast<ModuleHost*>(self)->signals_.Pending(); },
@@ -198,15 +214,8 @@ class ModuleHost final : public Host, public ChildConsole {
   }
   void SuspendForChild() override { module_.child_starting(host_); }
   void ResumeAfterChild() override { module_.child_ended(host_); }
-  ChildConsole* CommandConsole() override { return this; }
+  ChildConsole* CommandConsole() override { return &console_; }
   void RunEnded(int& status) override { module_.run_ended(host_, &status); }
-
-  void Open(std::string_view command) override { module_.console_open(host_, command.data(), command.size()); }
-  void Show(std::string_view bytes) override { module_.console_show(host_, bytes.data(), bytes.size()); }
-  int EventDescriptor() const override { return module_.console_event_descriptor(host_); }
-  void ProcessEvents() override { module_.console_process_events(host_); }
-  bool CloseRequested() const override { return module_.console_close_requested(host_) != 0; }
-  void Close() override { module_.console_close(host_); }
 
  private:
   const lvrd_gui_module& module_;
@@ -215,6 +224,7 @@ class ModuleHost final : public Host, public ChildConsole {
   os::EndingSignals signals_;
   lvrd_gui_program program_{};
   void* host_ = nullptr;
+  ModuleConsole console_;
 };
 
 }  // namespace
