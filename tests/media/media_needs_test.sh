@@ -37,15 +37,5 @@ for library in $(needs "$media/lvrd_install_gui.so"); do
 done
 needs "$media/lvrd_install_gui.so" | grep -qx libX11.so.6 || fail "the gui module's needs were not read"
 
-# A C++ name or one of ours left undefined would be looked for in the
-# program, which exports none (weak names of the runtime's own resolve to
-# nothing and are no need).
-nm -D --undefined-only "$media/lvrd_install_gui.so" >"$work/imported"
-grep -q ' U XOpenDisplay$' "$work/imported" || fail "the module's imports were not read"
-taken=$(awk '$1 == "U" && $2 !~ /@/ && ($2 ~ /^_Z/ || $2 ~ /lvrd/) {print $2}' "$work/imported")
-[ -z "$taken" ] || fail "the module takes names from the program: $taken"
-given=$(nm -D --defined-only "$media/lvrd_install" | awk '$3 !~ /@/ && ($3 ~ /^_Z/ || $3 ~ /lvrd/) {print $3}')
-[ -z "$given" ] || fail "the program exports its own names: $given"
-entry=$(nm -D --defined-only "$media/lvrd_install_gui.so" | awk '$2 == "T" {print $3}')
-[ "$entry" = lvrd_gui_module_table ] || fail "the module's code exports $entry, not its one entry point"
+sh "$(dirname "$0")/../gui/module_boundary_test.sh" "$media" >/dev/null
 echo "media needs: ok"

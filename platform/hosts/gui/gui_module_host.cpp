@@ -80,8 +80,20 @@ void Describe(lvrd_gui_window* handle, lvrd_gui_dialog* out) {
                          dialog.point_size, static_cast<int>(WindowOf(handle).Controls().size())};
 }
 
+// Nothing thrown may cross into the module: an index it does not have gets
+// nothing.
+const ControlState* ControlAt(lvrd_gui_window* handle, int index) {
+  const std::vector<ControlState>& controls = WindowOf(handle).Controls();
+  return index >= 0 && static_cast<size_t>(index) < controls.size() ? &controls[static_cast<size_t>(index)] : nullptr;
+}
+
 void Control(lvrd_gui_window* handle, int index, lvrd_gui_control* out) {
-  const ControlTemplate& control = *WindowOf(handle).Controls().at(static_cast<size_t>(index)).control;
+  const ControlState* state = ControlAt(handle, index);
+  if (!state) {
+    *out = lvrd_gui_control{};
+    return;
+  }
+  const ControlTemplate& control = *state->control;
   int control_class = control.control_class == ControlClass::Button   ? LVRD_GUI_BUTTON
                       : control.control_class == ControlClass::Static ? LVRD_GUI_STATIC
                                                                       : LVRD_GUI_EDIT;
@@ -90,7 +102,7 @@ void Control(lvrd_gui_window* handle, int index, lvrd_gui_control* out) {
 }
 
 void ControlText(lvrd_gui_window* handle, int index, lvrd_gui_take_text take, void* context) {
-  Give(take, context, WindowOf(handle).Controls().at(static_cast<size_t>(index)).text);
+  if (const ControlState* state = ControlAt(handle, index)) Give(take, context, state->text);
 }
 
 void Caption(lvrd_gui_window* handle, lvrd_gui_take_text take, void* context) {
@@ -114,7 +126,13 @@ int MenuCount(lvrd_gui_window* handle) { return static_cast<int>(WindowOf(handle
 
 void MenuItemAt(lvrd_gui_window* handle, int index, unsigned* flags, unsigned* id, lvrd_gui_take_text take,
                 void* context) {
-  const MenuItem& item = WindowOf(handle).SystemMenu().Items().at(static_cast<size_t>(index));
+  const std::vector<MenuItem>& items = WindowOf(handle).SystemMenu().Items();
+  if (index < 0 || static_cast<size_t>(index) >= items.size()) {
+    *flags = MF_SEPARATOR;
+    *id = 0;
+    return;
+  }
+  const MenuItem& item = items[static_cast<size_t>(index)];
   *flags = item.flags;
   *id = item.id;
   Give(take, context, item.text);
