@@ -32,7 +32,7 @@ mkdir -p "$out" "$build/packages"
 in_root "$root" "$source:/src:ro" "$out:/out" -- \
   env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER sh -c '
   set -e
-  cmake -S /src -B /out -G Ninja -DCMAKE_BUILD_TYPE=Release -DLVRD_TESTS=OFF >/dev/null
+  cmake -S /src -B /out -G Ninja -DCMAKE_BUILD_TYPE=Release -DLVRD_TESTS=OFF -DLVRD_LIBM_FIRST_VERSIONS=ON >/dev/null
   cmake --build /out -j "$(nproc)"
   cd /out && cpack -B /out/packages --config /out/CPackConfig.cmake >/dev/null'
 cp "$out/packages/lumivard-1.0-install-media.tar.gz" "$build/packages/"

@@ -10,6 +10,4 @@ RECT Host::ClientRect(const DialogWindow& window) const {
 }
 
 
-void ThrowRunAborted(const RunAborted& why) { throw why; }
-
 }  // namespace lvrd

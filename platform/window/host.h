@@ -13,8 +13,7 @@
 // window. One host is chosen at start from a table of HostEntry. While the
 // program runs a command, the runner's command watcher (system/) hands the
 // host's terminal to the child and shows the output in its ChildConsole. A
-// host that cannot go on ends the run out of RunModal, through
-// ThrowRunAborted.
+// host that cannot go on ends the run by throwing RunAborted out of RunModal.
 #pragma once
 
 #include <signal.h>
@@ -153,16 +152,9 @@ struct RunAborted {
 // How a signal sent to the installer ends the run, wherever it arrives (at a
 // dialog of any host, or while a command runs): a hang-up is the host lost,
 // SIGTERM and SIGINT an interruption, and the status is 128 + the signal.
-// Inline, so that the gui module needs nothing more from the program.
 inline RunAborted SignalEnd(int signal_number, std::string message = {}) {
   return RunAborted{128 + signal_number, signal_number == SIGHUP ? "host_lost" : "interrupted", {},
                     std::move(message)};
 }
-
-// How every host ends a run: throws `why`. The gui module carries a C++
-// runtime of its own, and an exception that runtime made but the program's
-// caught would leave the program's count of uncaught exceptions wrong:
-// thrown here, one runtime makes and catches it.
-[[noreturn]] void ThrowRunAborted(const RunAborted& why);
 
 }  // namespace lvrd

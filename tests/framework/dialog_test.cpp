@@ -227,7 +227,9 @@ TEST(RunContextTest, ConnectsTheRunForItsLifeOnly) {
   drives.SetDrive('C', DRIVE_CDROM);
   const lvrd::SystemServices before = lvrd::CurrentSystemServices();
   {
-    lvrd::RunContext run(&app, host, res::InstallerResources(), {&drives});
+    lvrd::SystemServices services;
+    services.drives = &drives;
+    lvrd::RunContext run(&app, host, res::InstallerResources(), services);
     run.Observers().Add(opened);
     EXPECT_EQ(AfxGetApp(), &app);
     EXPECT_EQ(GetDriveTypeA("C:\\"), static_cast<UINT>(DRIVE_CDROM));

@@ -794,9 +794,10 @@ TEST(Interrupted, EachSignalEndsTheRunOneWay) {
     ASSERT_GE(transcript.size(), 2u);
     EXPECT_EQ(transcript.back(), R"({"event":"end","status":)" + status + R"(,"reason":")" +
                                      (row.signal_number == SIGHUP ? "host_lost" : "interrupted") + R"("})");
-    if (where == "batch")
+    if (where == "batch") {
       EXPECT_EQ(transcript[transcript.size() - 2],
                 R"({"event":"run","command":"copy_lvrd C:\\Lumivard    Z:\\usr\\lib","status":)" + status + "}");
+    }
   }
 }
 

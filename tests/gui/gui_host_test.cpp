@@ -2,6 +2,8 @@
 // (xdotool): what it records, what it writes, and what it draws.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/hosts/gui/gui_module_abi.h"
 #include "platform/text/cp932.h"
 #include "res/installer_resources.h"
 #include "tests/gui/gui_session.h"
@@ -599,6 +602,84 @@ TEST(GuiHostStart, WithoutItsModule) {
     } else {
       EXPECT_EQ(session.Transcript().size(), 5u) << session.Stderr();  // four dialog events, the end
     }
+  }
+}
+
+// A module of another build beside the program: refused before any of its
+// calls is made (it has none), the file and what is wrong with it said; where
+// the gui was only tried, the run goes on in the console and says why.
+TEST(GuiHostStart, ModuleOfAnotherVersionIsRefused) {
+  const std::string table = std::to_string(sizeof(lvrd_gui_module)) + " bytes";
+  const std::string needs = "; this program needs version " + std::to_string(LVRD_GUI_ABI_VERSION) + ", " + table + ")";
+  struct Row {
+    const char* module;
+    bool tried;  // LVRD_UI unset, on a terminal: the gui only tried
+    int status;
+    std::string says;
+  } rows[] = {
+      {LVRD_FAKE_GUI_NEWER, false, 2,
+       "a module of another version (version " + std::to_string(LVRD_GUI_ABI_VERSION + 1) + ", " + table + needs},
+      {LVRD_FAKE_GUI_SMALLER, false, 2,
+       "a module of another version (version " + std::to_string(LVRD_GUI_ABI_VERSION) + ", " +
+           std::to_string(sizeof(lvrd_gui_module) - sizeof(void*)) + " bytes" + needs},
+      {LVRD_FAKE_GUI_UNNAMED, false, 2, std::string("no entry point ") + LVRD_GUI_MODULE_ENTRY},
+      {LVRD_FAKE_GUI_NEWER, true, 1, "a module of another version"},
+  };
+  for (const Row& row : rows) {
+    InstallerSession session;
+    std::string root = std::filesystem::canonical(session.Root());
+    std::filesystem::copy_file(LVRD_INSTALL_BINARY, root + "/lvrd_install");
+    std::filesystem::copy_file(row.module, root + "/lvrd_install_gui.so");
+    std::map<std::string, std::string> env = {{"LVRD_UI", "gui"}};
+    if (row.tried) {
+      env = {{"LVRD_UI", ""}, {"TERM", "dumb"}};
+      session.Write("run.sh", "#!/bin/sh\nprintf '\\004' | script -qec ./lvrd_install /dev/null >&2\n", true);
+      session.UseProgram(root + "/run.sh");
+    } else {
+      session.UseProgram(root + "/lvrd_install");
+    }
+    // No display is opened: the module is refused before.
+    session.Start(":65000", env);
+    EXPECT_EQ(session.Finish(), row.status) << session.Stderr();
+    std::string error = session.Stderr();
+    std::string prefix = row.tried ? "no window: the gui host cannot be loaded (" : "LVRD_UI=gui: the gui host cannot be loaded (";
+    EXPECT_NE(error.find(prefix + root + "/lvrd_install_gui.so: " + row.says), std::string::npos) << error;
+    if (row.tried) {
+      EXPECT_NE(error.find("; using the console instead"), std::string::npos) << error;
+    }
+    EXPECT_EQ(error.find("X display"), std::string::npos) << error;
+  }
+}
+
+// The module checks the program's table as the program checks the module's:
+// a program of another build gets a plain refusal, not calls into the void.
+TEST(GuiModuleTable, RefusesAProgramOfAnotherVersion) {
+  std::string path = std::string(LVRD_BINARY_DIR) + "/lvrd_install_gui.so";
+  // Kept loaded, as the program keeps it.
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto entry = reinterpret_cast<lvrd_gui_module_entry>(dlsym(handle, LVRD_GUI_MODULE_ENTRY));
+  ASSERT_NE(entry, nullptr) << "the module has no " << LVRD_GUI_MODULE_ENTRY;
+  const lvrd_gui_module* module = entry();
+  ASSERT_EQ(module->version, LVRD_GUI_ABI_VERSION);
+  ASSERT_EQ(module->size, sizeof(lvrd_gui_module));
+  struct Row {
+    uint32_t version, size;
+  } rows[] = {{LVRD_GUI_ABI_VERSION + 1, sizeof(lvrd_gui_program)},
+              {LVRD_GUI_ABI_VERSION, sizeof(lvrd_gui_program) - sizeof(void*)},
+              {0, 0}};
+  for (const Row& row : rows) {
+    lvrd_gui_program program{};
+    program.version = row.version;
+    program.size = row.size;
+    lvrd_gui_start_error error{};
+    // A display that does not exist: a module that went past the check
+    // would say it cannot open it.
+    EXPECT_EQ(module->create_host(&program, ":65000", &error), nullptr);
+    EXPECT_STREQ(error.message,
+                 "LVRD_UI=gui: lvrd_install_gui.so does not fit this program (its table is of another version)");
+    EXPECT_EQ(error.status, 2);
+    EXPECT_EQ(error.broken, 1);
   }
 }
 

@@ -1,9 +1,9 @@
 #!/bin/sh
 # What the media's programs ask of the system they run on: no glibc symbol
 # version newer than 2.28 (the RHEL 8 family), the program only the C library
-# and libgcc_s, the gui module only the libraries every X desktop has, and
-# every name the module takes from the program exported by it (its C++
-# names: the X libraries' names are plain C, and its C++ runtime is its own).
+# and libgcc_s, the gui module only the libraries every X desktop has and
+# nothing of the program: it meets the program through the one table its
+# one entry point hands over, and its C++ runtime is its own.
 # Usage: media_needs_test.sh ARCHIVE
 # Skips (77) when `./setup.sh media` has not written the archive.
 set -eu
@@ -37,9 +37,5 @@ for library in $(needs "$media/lvrd_install_gui.so"); do
 done
 needs "$media/lvrd_install_gui.so" | grep -qx libX11.so.6 || fail "the gui module's needs were not read"
 
-nm -D --defined-only "$media/lvrd_install" | awk '{print $3}' | sort >"$work/exported"
-nm -D --undefined-only "$media/lvrd_install_gui.so" | awk '$1 == "U" && $2 ~ /^_Z/ && $2 !~ /@/ {print $2}' | sort >"$work/imported"
-missing=$(comm -23 "$work/imported" "$work/exported")
-[ -z "$missing" ] || fail "the module takes names the program does not export: $missing"
-[ -s "$work/imported" ] || fail "the module's imports were not read"
+sh "$(dirname "$0")/../gui/module_boundary_test.sh" "$media" >/dev/null
 echo "media needs: ok"

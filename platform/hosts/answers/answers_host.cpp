@@ -82,7 +82,7 @@ DeviceContext no_surface;
 void AnswersHost::RunModal(DialogWindow& window) {
   window.Paint(no_surface);
   while (!window.HasEnded()) {
-    if (int signal_number = signals_.Take()) ThrowRunAborted(SignalEnd(signal_number));
+    if (int signal_number = signals_.Take()) throw SignalEnd(signal_number);
     if (next_ >= answers_.size() || answers_[next_].idd != window.Id()) Mismatch(window);
     const Answer& answer = answers_[next_];
     ++next_;
@@ -115,7 +115,7 @@ void AnswersHost::Mismatch(const DialogWindow& window) {
   aborted.fields.push_back({"shown", static_cast<long long>(window.Id())});
   aborted.fields.push_back({"caption", caption});
   if (edit) aborted.fields.push_back({"text", text});
-  ThrowRunAborted(aborted);
+  throw aborted;
 }
 
 void AnswersHost::Apply(DialogWindow& window, const Answer& answer) {

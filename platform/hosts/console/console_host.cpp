@@ -187,7 +187,7 @@ ConsoleIo::Read ConsoleHost::Ask(const DialogWindow& window, const std::string& 
     int signal_number = io_.TakeSignal(typed);
     // Ctrl+C typed is Esc, the one key a line terminal has for it; SIGINT
     // sent by a process ends the run as in every host.
-    if (signal_number != 0 && !(signal_number == SIGINT && typed)) ThrowRunAborted(SignalEnd(signal_number));
+    if (signal_number != 0 && !(signal_number == SIGINT && typed)) throw SignalEnd(signal_number);
   }
   if (read == ConsoleIo::Read::kTooLong)
     io_.Write("入力が長すぎます（" + std::to_string(ConsoleIo::kMaxLine) + " バイトまで）。\n");
@@ -207,9 +207,9 @@ void ConsoleHost::CountPipedAnswer(const DialogWindow& window, const std::string
                         : "more than " + std::to_string(kPipedAnswerLimit) + " answers";
   io_.Write(same >= kSameAnswerLimit ? "同じ質問に同じ答えが " + std::to_string(same) + " 回来たので、終了します。\n"
                                      : "答えが " + std::to_string(kPipedAnswerLimit) + " 回を超えたので、終了します。\n");
-  ThrowRunAborted(RunAborted{2, "input_loop", {{"idd", static_cast<long long>(window.Id())}},
+  throw RunAborted{2, "input_loop", {{"idd", static_cast<long long>(window.Id())}},
                    "standard input is not a terminal and gave " + why + " (dialog " + std::to_string(window.Id()) +
-                       "); the run is ended rather than asked again without end"});
+                       "); the run is ended rather than asked again without end"};
 }
 
 void ConsoleHost::AskForText(DialogWindow& window) {
@@ -330,7 +330,7 @@ void ConsoleHost::RunModal(DialogWindow& window) {
   while (!window.HasEnded()) {
     // Input that has ended and a dialog that the close box does not end
     // would ask forever.
-    if (ends_in_a_row_ > 3) ThrowRunAborted(RunAborted{2, "host_lost", {}, "standard input ended"});
+    if (ends_in_a_row_ > 3) throw RunAborted{2, "host_lost", {}, "standard input ended"};
     int shown_before = dialogs_shown_;
     if (window.IsIconic()) {
       std::string line;

@@ -19,7 +19,6 @@
 #include "platform/hosts/gui/gui_dialog_view.h"
 #include "platform/hosts/gui/gui_reader_probe.h"
 #include "platform/text/cp932.h"
-#include "platform/window/dialog_window.h"
 
 namespace lvrd::gui {
 namespace {
@@ -79,33 +78,27 @@ class ViewAccess final : public AccessibleDialog {
   GuiDialogView& View() { return view_; }
   ~ViewAccess() { Fl::remove_timeout(RunQueued, this); }
 
-  const char* Caption() override { return Keep(view_.Dialog().CaptionUtf8()); }
-  bool IsActive() override { return IsTop() && !view_.Dialog().IsIconic(); }
+  const char* Caption() override { return Keep(view_.Window().CaptionUtf8()); }
+  bool IsActive() override { return IsTop() && !view_.Window().IsIconic(); }
   // Its own open menu is modal too, and leaves it on top.
   bool IsTop() override { return (Fl::modal() == &view_ || view_.MenuOpen()) && IsShown() && !console_up; }
-  bool IsShown() override { return view_.shown() && view_.visible() && !view_.Dialog().HasEnded(); }
+  bool IsShown() override { return view_.shown() && view_.visible() && !view_.Window().HasEnded(); }
   void Extents(int& x, int& y, int& w, int& h) override {
     x = view_.x(), y = view_.y(), w = view_.w(), h = view_.h();
   }
 
   int ControlCount() override { return static_cast<int>(Controls().size()); }
   AccessibleKind Kind(int index) override {
-    const ControlTemplate& control = *Controls()[index].control;
-    switch (control.control_class) {
-      case ControlClass::Button:
-        return AccessibleKind::Button;
-      case ControlClass::Static:
-        return control.IsIcon() ? AccessibleKind::Icon : AccessibleKind::Label;
-      case ControlClass::Edit:
-        return control.IsMultiLine() ? AccessibleKind::ReadOnlyText : AccessibleKind::LineEdit;
-    }
-    return AccessibleKind::Label;
+    const DialogControl& control = Controls()[index];
+    if (control.IsButton()) return AccessibleKind::Button;
+    if (control.IsEdit()) return control.IsMultiLine() ? AccessibleKind::ReadOnlyText : AccessibleKind::LineEdit;
+    return control.IsIcon() ? AccessibleKind::Icon : AccessibleKind::Label;
   }
   const char* Text(int index) override {
     if (Kind(index) == AccessibleKind::LineEdit) {
       if (auto* edit = Edit(index)) return Keep(edit->value());
     }
-    std::string utf8 = text::Cp932ToUtf8(Controls()[index].text);
+    std::string utf8 = text::Cp932ToUtf8(view_.Window().ControlText(index));
     return Keep(Kind(index) == AccessibleKind::Button ? WithoutAccessMarks(utf8) : utf8);
   }
   void ControlExtents(int index, int& x, int& y, int& w, int& h) override {
@@ -115,23 +108,23 @@ class ViewAccess final : public AccessibleDialog {
     w = widget ? widget->w() : 0;
     h = widget ? widget->h() : 0;
   }
-  int FocusIndex() override { return view_.Dialog().FocusIndex(); }
+  int FocusIndex() override { return view_.Window().FocusIndex(); }
   bool IsFocusable(int index) override {
     AccessibleKind kind = Kind(index);
-    return Controls()[index].control->IsTabStop() &&
+    return Controls()[index].IsTabStop() &&
            (kind == AccessibleKind::Button || kind == AccessibleKind::LineEdit);
   }
   bool IsDefault(int index) override {
-    return Kind(index) == AccessibleKind::Button && view_.IsEnterButton(Controls()[index].control->id);
+    return Kind(index) == AccessibleKind::Button && view_.IsEnterButton(Controls()[index].id);
   }
   bool GrabFocus(int index) override {
     if (!IsFocusable(index) || !IsTop()) return false;
-    view_.Dialog().SetFocusIndex(index);
+    view_.Window().SetFocusIndex(index);
     view_.ApplyFocus();
     return true;
   }
   bool Press(int index) override {
-    return Kind(index) == AccessibleKind::Button && IsTop() && Queue({false, Controls()[index].control->id});
+    return Kind(index) == AccessibleKind::Button && IsTop() && Queue({false, Controls()[index].id});
   }
 
   int Caret(int index) override {
@@ -151,7 +144,7 @@ class ViewAccess final : public AccessibleDialog {
   }
   void SetText(int index, const char* utf8) override {
     if (Kind(index) != AccessibleKind::LineEdit || !IsTop()) return;
-    view_.Dialog().TypeText(Controls()[index].control->id, text::Utf8ToCp932(utf8));
+    view_.Window().TypeText(Controls()[index].id, text::Utf8ToCp932(utf8));
     view_.Refresh();
   }
 
@@ -159,17 +152,20 @@ class ViewAccess final : public AccessibleDialog {
   // The program may change its menu while the dialog is up: an item the
   // module still knows may be gone.
   const char* MenuText(int item) override {
-    const MenuItem* entry = MenuItemAt(item);
+    std::vector<DialogMenuItem> items = MenuItems();
+    const DialogMenuItem* entry = MenuItemAt(items, item);
     return Keep(entry ? WithoutAccessMarks(text::Cp932ToUtf8(entry->text)) : std::string());
   }
   bool MenuEnabled(int item) override {
-    const MenuItem* entry = MenuItemAt(item);
+    std::vector<DialogMenuItem> items = MenuItems();
+    const DialogMenuItem* entry = MenuItemAt(items, item);
     return entry && !view_.MenuItemGrayed(*entry) && IsTop();
   }
   bool MenuOpen() override { return view_.MenuOpen(); }
   int MenuHighlight() override { return view_.MenuHighlight(); }
   bool ChooseMenu(int item) override {
-    return MenuEnabled(item) && Queue({true, static_cast<int>(MenuItemAt(item)->id)});
+    std::vector<DialogMenuItem> items = MenuItems();
+    return MenuEnabled(item) && Queue({true, static_cast<int>(MenuItemAt(items, item)->id)});
   }
 
  private:
@@ -178,17 +174,17 @@ class ViewAccess final : public AccessibleDialog {
     int id;  // button id or system command
   };
 
-  const std::vector<ControlState>& Controls() { return view_.Dialog().Controls(); }
+  const std::vector<DialogControl>& Controls() { return view_.Window().Controls(); }
   Fl_Input_* Edit(int index) { return dynamic_cast<Fl_Input_*>(view_.ControlWidget(index)); }
-  std::vector<const MenuItem*> MenuItems() {
-    std::vector<const MenuItem*> items;
-    for (const MenuItem& item : view_.Dialog().SystemMenu().Items())
-      if (!item.IsSeparator()) items.push_back(&item);
+  // The menu without its separators.
+  std::vector<DialogMenuItem> MenuItems() {
+    std::vector<DialogMenuItem> items = view_.Window().SystemMenu();
+    items.erase(std::remove_if(items.begin(), items.end(), [](const DialogMenuItem& i) { return i.IsSeparator(); }),
+                items.end());
     return items;
   }
-  const MenuItem* MenuItemAt(int item) {
-    std::vector<const MenuItem*> items = MenuItems();
-    return item >= 0 && item < static_cast<int>(items.size()) ? items[item] : nullptr;
+  static const DialogMenuItem* MenuItemAt(const std::vector<DialogMenuItem>& items, int item) {
+    return item >= 0 && item < static_cast<int>(items.size()) ? &items[item] : nullptr;
   }
   const char* Keep(std::string text) {
     kept_ = std::move(text);
@@ -211,13 +207,13 @@ class ViewAccess final : public AccessibleDialog {
     if (!access->queued_) return;
     access->queued_ = false;
     Action action = access->action_;
-    DialogWindow& dialog = access->view_.Dialog();
+    Dialog& dialog = access->view_.Window();
     // Another dialog may have come on top since the press was taken.
     if (!access->IsTop()) return;
     // The handler may run for the rest of the install; `access` may be gone
     // when it returns.
     if (action.menu)
-      dialog.ChooseSystemCommand(static_cast<UINT>(action.id));
+      dialog.ChooseSystemCommand(static_cast<unsigned>(action.id));
     else
       dialog.PushButton(action.id);
   }

@@ -17,9 +17,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "platform/window/host.h"
 
 class Fl_Double_Window;
 class Fl_Window;
@@ -44,17 +43,21 @@ std::string BreakAtColumns(std::string_view utf8, int columns, int& column);
 // gives none of them to a window beside a modal dialog. True when used.
 bool HandleConsoleEvent(int event, Fl_Window* window);
 
-class GuiConsole : public ChildConsole {
+// What the program's command watcher drives, from inside its wait for the
+// command: open, show output, wake for X events, close.
+class GuiConsole {
  public:
   explicit GuiConsole(double dpi);
-  ~GuiConsole() override;
+  ~GuiConsole();
 
-  void Open(std::string_view command) override;
-  void Show(std::string_view bytes) override;
-  int EventDescriptor() const override;
-  void ProcessEvents() override;
-  bool CloseRequested() const override { return close_requested_; }
-  void Close() override;
+  // Opens the window, captioned with the UTF-8 `command`.
+  void Open(std::string_view command);
+  void Show(std::string_view bytes);
+  // Where the display's events (and the accessibility bus's) wake the wait.
+  int EventDescriptor() const;
+  void ProcessEvents();
+  bool CloseRequested() const { return close_requested_; }
+  void Close();
 
   // The user closed the window: it goes, and the command is to end.
   void RequestClose();

@@ -27,26 +27,9 @@ void SetUtf8Property(Display* display, ::Window window, const char* name, const 
 
 }  // namespace
 
-std::vector<unsigned char> IconRgba(const IconImage& image) {
-  std::vector<unsigned char> rgba(static_cast<size_t>(image.width) * image.height * 4, 0);
-  for (int row = 0; row < image.height; ++row) {
-    for (int column = 0; column < image.width; ++column) {
-      int index = image.ColorIndex(column, row);
-      if (index < 0) continue;
-      std::uint32_t rgb = kIconPalette[index];
-      unsigned char* out = &rgba[(static_cast<size_t>(row) * image.width + column) * 4];
-      out[0] = static_cast<unsigned char>(rgb >> 16);
-      out[1] = static_cast<unsigned char>(rgb >> 8);
-      out[2] = static_cast<unsigned char>(rgb);
-      out[3] = 0xFF;
-    }
-  }
-  return rgba;
-}
-
-void DrawIconImage(const IconImage& image, int x, int y, int size) {
+void DrawIconImage(const IconPicture& image, int x, int y, int size) {
   if (image.width <= 0 || image.height <= 0) return;
-  std::vector<unsigned char> rgba = IconRgba(image);
+  const std::vector<unsigned char>& rgba = image.rgba;
   // Each source pixel becomes the block of target pixels nearest to it.
   for (int row = 0; row < image.height; ++row) {
     int top = y + row * size / image.height, bottom = y + (row + 1) * size / image.height;
@@ -60,15 +43,13 @@ void DrawIconImage(const IconImage& image, int x, int y, int size) {
   }
 }
 
-void UseProgramIcon(const IconResource& icon) {
+void UseProgramIcon(const Icon& icon) {
   // FLTK copies the images it is given.
   std::vector<std::unique_ptr<Fl_RGB_Image>> images;
-  std::vector<std::vector<unsigned char>> pixels;
   for (int size : {32, 16}) {
-    const IconImage& image = icon.ImageFor(size);
-    if (image.width != size) continue;
-    pixels.push_back(IconRgba(image));
-    images.push_back(std::make_unique<Fl_RGB_Image>(pixels.back().data(), image.width, image.height, 4));
+    const IconPicture* image = icon.ImageFor(size);
+    if (!image || image->width != size) continue;
+    images.push_back(std::make_unique<Fl_RGB_Image>(image->rgba.data(), image->width, image->height, 4));
   }
   std::vector<const Fl_RGB_Image*> list;
   for (const auto& image : images) list.push_back(image.get());

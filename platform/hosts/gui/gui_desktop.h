@@ -15,12 +15,12 @@
 
 #include <vector>
 
-#include "platform/window/resources.h"
+#include "platform/hosts/gui/gui_dialog.h"
 
 namespace lvrd::gui {
 
 // Every window shown from now on carries `icon`.
-void UseProgramIcon(const IconResource& icon);
+void UseProgramIcon(const Icon& icon);
 
 enum class WindowKind { Dialog, Console };
 
@@ -28,11 +28,8 @@ enum class WindowKind { Dialog, Console };
 // window manager reads any of them.
 void ShowOnDesktop(Fl_Window& window, WindowKind kind, bool can_minimize);
 
-// `image` as RGBA bytes, row by row; transparent pixels have alpha 0.
-std::vector<unsigned char> IconRgba(const IconImage& image);
-
 // Draws `image` scaled to `size` x `size` pixels with its top-left corner at
 // x, y in the current window.
-void DrawIconImage(const IconImage& image, int x, int y, int size);
+void DrawIconImage(const IconPicture& image, int x, int y, int size);
 
 }  // namespace lvrd::gui

@@ -52,7 +52,7 @@ class DialogButton : public Fl_Button {
     if (event == FL_KEYBOARD && Fl::focus() == this &&
         (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
       view_.SyncFocus();
-      view_.Dialog().PushButton(id_);
+      view_.Window().PushButton(id_);
       return 1;
     }
     if (event == FL_FOCUS || event == FL_UNFOCUS) view_.redraw();
@@ -78,7 +78,7 @@ class DialogButton : public Fl_Button {
   static void Pressed(Fl_Widget*, void* self) {
     auto* button = static_cast<DialogButton*>(self);
     button->view_.SyncFocus();
-    button->view_.Dialog().PushButton(button->id_);
+    button->view_.Window().PushButton(button->id_);
   }
 
   GuiDialogView& view_;
@@ -93,13 +93,13 @@ class StaticText : public Fl_Widget {
       : Fl_Widget(x, y, w, h), view_(view), index_(index) {}
 
   void draw() override {
-    const ControlState& state = view_.Dialog().Controls()[index_];
+    std::string text = view_.Window().ControlText(index_);
     fl_push_clip(x(), y(), w(), h());
     fl_color(FL_BACKGROUND_COLOR);
     fl_rectf(x(), y(), w(), h());
     fl_font(view_.Font().face, view_.Font().size);
     fl_color(FL_FOREGROUND_COLOR);
-    DrawControlText(Break(text::Cp932ToUtf8(state.text), w()), x(), y(), h());
+    DrawControlText(Break(text::Cp932ToUtf8(text), w()), x(), y(), h());
     fl_pop_clip();
   }
 
@@ -111,13 +111,13 @@ class StaticText : public Fl_Widget {
 // The icon at the system's icon size for the screen's resolution.
 class IconStatic : public Fl_Widget {
  public:
-  IconStatic(const IconResource* icon, int x, int y, int size) : Fl_Widget(x, y, size, size), icon_(icon) {}
+  IconStatic(Icon icon, int x, int y, int size) : Fl_Widget(x, y, size, size), icon_(std::move(icon)) {}
   void draw() override {
-    if (icon_) DrawIconImage(icon_->ImageFor(kIconSize), x(), y(), w());
+    if (const IconPicture* image = icon_.ImageFor(kIconSize)) DrawIconImage(*image, x(), y(), w());
   }
 
  private:
-  const IconResource* icon_;
+  Icon icon_;
 };
 
 // The single-line edit: FLTK scrolls it sideways; every change goes to the
@@ -138,7 +138,7 @@ class LineEdit : public Fl_Input {
  private:
   static void Changed(Fl_Widget*, void* self) {
     auto* edit = static_cast<LineEdit*>(self);
-    edit->view_.Dialog().TypeText(edit->id_, text::Utf8ToCp932(edit->value()));
+    edit->view_.Window().TypeText(edit->id_, text::Utf8ToCp932(edit->value()));
   }
 
   GuiDialogView& view_;
@@ -187,29 +187,25 @@ class MessageBox : public Fl_Multiline_Output {
 };
 
 // WM_PAINT's surface: the window being drawn.
-class ViewDeviceContext : public DeviceContext {
- public:
-  explicit ViewDeviceContext(GuiDialogView& view) : view_(view) {}
-  void EraseBackground() override {
-    fl_color(FL_BACKGROUND_COLOR);
-    fl_rectf(0, 0, view_.w(), view_.h());
-  }
-  void DrawIcon(int x, int y, const IconResource& icon) override {
-    // The program places it by the unscaled system metric.
-    DrawIconImage(icon.ImageFor(kIconSize), x, y, kIconSize);
-  }
+void EraseBackground(void* view) {
+  fl_color(FL_BACKGROUND_COLOR);
+  fl_rectf(0, 0, static_cast<GuiDialogView*>(view)->w(), static_cast<GuiDialogView*>(view)->h());
+}
 
- private:
-  GuiDialogView& view_;
-};
+void DrawPaintedIcon(void*, int x, int y, const lvrd_gui_icon* given) {
+  if (!given) return;
+  Icon icon = Icon::From(*given);
+  // The program places it by the unscaled system metric.
+  if (const IconPicture* image = icon.ImageFor(kIconSize)) DrawIconImage(*image, x, y, kIconSize);
+}
 
 void WindowCallback(Fl_Widget* widget, void*) {
   auto* view = static_cast<GuiDialogView*>(widget);
   // The window goes away only when the program ends the dialog.
   if (Fl::event() == FL_CLOSE)
-    view->Dialog().PressCloseBox();
+    view->Window().PressCloseBox();
   else if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
-    view->Dialog().PressEscape();
+    view->Window().PressEscape();
 }
 
 // The open system menu's labels: FLTK tells no one which item is
@@ -249,7 +245,7 @@ void GuiDialogView::MenuDrawn(int item, bool highlighted) {
   Fl::add_timeout(0.0, WakeLoop);
 }
 
-GuiDialogView::GuiDialogView(DialogWindow& dialog, const DialogFont& font)
+GuiDialogView::GuiDialogView(Dialog& dialog, const DialogFont& font)
     : Fl_Double_Window(font.units.X(dialog.Template().cx), font.units.Y(dialog.Template().cy)),
       dialog_(dialog),
       font_(font),
@@ -264,26 +260,26 @@ GuiDialogView::GuiDialogView(DialogWindow& dialog, const DialogFont& font)
 
 void GuiDialogView::BuildControls() {
   const DialogUnits& units = font_.units;
-  const std::vector<ControlState>& controls = dialog_.Controls();
+  const std::vector<DialogControl>& controls = dialog_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
-    const ControlTemplate& control = *controls[i].control;
+    const DialogControl& control = controls[i];
     int x = units.X(control.x), y = units.Y(control.y);
     int w = units.X(control.cx), h = units.Y(control.cy);
     Fl_Widget* widget = nullptr;
     switch (control.control_class) {
-      case ControlClass::Button: {
+      case LVRD_GUI_BUTTON: {
         auto* button = new DialogButton(*this, control.id, x, y, w, h);
         widget = button;
         break;
       }
-      case ControlClass::Static:
+      case LVRD_GUI_STATIC:
         if (control.IsIcon()) {
-          widget = new IconStatic(dialog_.Resources().FindIcon(control.icon_id), x, y, font_.icon_size);
+          widget = new IconStatic(dialog_.FindIcon(control.icon_id), x, y, font_.icon_size);
         } else {
           widget = new StaticText(*this, static_cast<int>(i), x, y, w, h);
         }
         break;
-      case ControlClass::Edit:
+      default:
         if (control.IsMultiLine()) {
           auto* box = new MessageBox(x, y, w, h);
           box->textfont(font_.face);
@@ -306,19 +302,20 @@ void GuiDialogView::BuildControls() {
 }
 
 void GuiDialogView::Refresh() {
-  const std::vector<ControlState>& controls = dialog_.Controls();
+  const std::vector<DialogControl>& controls = dialog_.Controls();
   for (size_t i = 0; i < controls.size(); ++i) {
-    const ControlTemplate& control = *controls[i].control;
+    const DialogControl& control = controls[i];
     Fl_Widget* widget = widgets_[i];
-    std::string utf8 = text::Cp932ToUtf8(controls[i].text);
-    if (control.control_class == ControlClass::Button) {
+    std::string cp932 = dialog_.ControlText(static_cast<int>(i));
+    std::string utf8 = text::Cp932ToUtf8(cp932);
+    if (control.IsButton()) {
       widget->copy_label(utf8.c_str());
-    } else if (control.control_class == ControlClass::Edit && control.IsMultiLine()) {
+    } else if (control.IsEdit() && control.IsMultiLine()) {
       static_cast<MessageBox*>(widget)->SetText(utf8);
-    } else if (control.control_class == ControlClass::Edit) {
+    } else if (control.IsEdit()) {
       auto* edit = static_cast<LineEdit*>(widget);
       // Leave the user's caret alone when the text is what they typed.
-      if (text::Utf8ToCp932(edit->value()) != controls[i].text) edit->value(utf8.c_str());
+      if (text::Utf8ToCp932(edit->value()) != cp932) edit->value(utf8.c_str());
     }
   }
   if (dialog_.IsIconic() != iconified_ && shown()) {
@@ -392,10 +389,10 @@ bool GuiDialogView::HandleDialogKey() {
 }
 
 void GuiDialogView::ShowSystemMenu(int x, int y) {
-  const std::vector<MenuItem>& source = dialog_.SystemMenu().Items();
+  const std::vector<DialogMenuItem> source = dialog_.SystemMenu();
   std::vector<std::string> labels;
   std::vector<UINT> ids;
-  for (const MenuItem& item : source) {
+  for (const DialogMenuItem& item : source) {
     if (item.IsSeparator()) continue;
     labels.push_back(text::Cp932ToUtf8(item.text));
     ids.push_back(item.id);
@@ -403,7 +400,7 @@ void GuiDialogView::ShowSystemMenu(int x, int y) {
   if (labels.empty()) return;
   std::vector<Fl_Menu_Item> items;
   size_t label = 0;
-  for (const MenuItem& item : source) {
+  for (const DialogMenuItem& item : source) {
     if (item.IsSeparator()) {
       if (!items.empty()) items.back().flags |= FL_MENU_DIVIDER;
       continue;
@@ -469,7 +466,7 @@ bool GuiDialogView::HandleMoveKey(int key) {
   }
 }
 
-bool GuiDialogView::MenuItemGrayed(const MenuItem& item) const {
+bool GuiDialogView::MenuItemGrayed(const DialogMenuItem& item) const {
   // As the system does: Restore only while minimised, Minimize only while not.
   UINT command = item.id & 0xFFF0;
   return (item.flags & MF_GRAYED) != 0 || (command == SC_RESTORE && !dialog_.IsIconic()) ||
@@ -477,7 +474,7 @@ bool GuiDialogView::MenuItemGrayed(const MenuItem& item) const {
 }
 
 bool GuiDialogView::CanMinimize() const {
-  for (const MenuItem& item : dialog_.SystemMenu().Items())
+  for (const DialogMenuItem& item : dialog_.SystemMenu())
     if (!item.IsSeparator() && (item.id & 0xFFF0) == SC_MINIMIZE) return true;
   return false;
 }
@@ -543,15 +540,15 @@ int GuiDialogView::handle(int event) {
 
 void GuiDialogView::draw() {
   drawn_ = true;
-  ViewDeviceContext context(*this);
+  lvrd_gui_painter painter{this, EraseBackground, DrawPaintedIcon};
   if (dialog_.IsIconic()) {
     // Minimised but still mapped (no window manager took it): only what the
     // program paints on its icon.
-    context.EraseBackground();
+    EraseBackground(this);
   } else {
     Fl_Double_Window::draw();
   }
-  dialog_.Paint(context);
+  dialog_.Paint(painter);
 }
 
 }  // namespace lvrd::gui

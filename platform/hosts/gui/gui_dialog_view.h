@@ -1,4 +1,4 @@
-// GuiDialogView: the FLTK window that shows one DialogWindow.
+// GuiDialogView: the FLTK window that shows one dialog of the program.
 //
 // Implements: every control of the templates (push buttons with the default
 // one framed, left-aligned statics with their own line breaks, icon statics,
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/dialog_window.h"
+#include "platform/hosts/gui/gui_dialog.h"
 #include "platform/hosts/gui/gui_fonts.h"
 
 class Fl_Widget;
@@ -26,9 +26,9 @@ namespace lvrd::gui {
 
 class GuiDialogView : public Fl_Double_Window {
  public:
-  GuiDialogView(DialogWindow& dialog, const DialogFont& font);
+  GuiDialogView(Dialog& dialog, const DialogFont& font);
 
-  DialogWindow& Dialog() { return dialog_; }
+  Dialog& Window() { return dialog_; }
   const DialogFont& Font() const { return font_; }
 
   // Reads the dialog again: texts, focus, minimised state.
@@ -57,7 +57,7 @@ class GuiDialogView : public Fl_Double_Window {
   // Whether the system menu offers Minimize, and with it the manager.
   bool CanMinimize() const;
   // Whether the system menu shows `item` grayed now.
-  bool MenuItemGrayed(const MenuItem& item) const;
+  bool MenuItemGrayed(const DialogMenuItem& item) const;
   // The widget that shows control `index`, or null.
   Fl_Widget* ControlWidget(int index) const {
     return index >= 0 && index < static_cast<int>(widgets_.size()) ? widgets_[index] : nullptr;
@@ -73,7 +73,7 @@ class GuiDialogView : public Fl_Double_Window {
   void BuildControls();
   bool HandleMoveKey(int key);
 
-  DialogWindow& dialog_;
+  Dialog& dialog_;
   DialogFont font_;
   std::string caption_;
   std::vector<Fl_Widget*> widgets_;  // by control index; null for none
@@ -85,8 +85,5 @@ class GuiDialogView : public Fl_Double_Window {
   int menu_highlight_ = -1;
   int move_origin_x_ = 0, move_origin_y_ = 0;
 };
-
-// Draws a 16-colour icon image with its top-left corner at x, y.
-void DrawIconImage(const IconImage& image, int x, int y);
 
 }  // namespace lvrd::gui

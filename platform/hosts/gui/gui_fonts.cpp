@@ -102,7 +102,7 @@ double ScreenDpi(Display* display) {
   return 96;
 }
 
-DialogFont FontForTemplate(const DialogTemplate& dialog, double dpi) {
+DialogFont FontForTemplate(const DialogLayout& dialog, double dpi) {
   DialogFont font;
   font.face = FaceForFontName(dialog.font) == Face::Mincho ? kMincho : kGothic;
   font.size = PointsToPixels(dialog.point_size > 0 ? dialog.point_size : 9, dpi);

@@ -16,7 +16,7 @@
 
 #include <FL/Enumerations.H>
 
-#include "platform/window/resources.h"
+#include "platform/hosts/gui/gui_dialog.h"
 #include "platform/hosts/gui/gui_layout.h"
 
 namespace lvrd::gui {
@@ -38,7 +38,7 @@ void RegisterJapaneseFonts();
 double ScreenDpi(Display* display);
 
 // The face, pixel size and base units for a template's font.
-DialogFont FontForTemplate(const DialogTemplate& dialog, double dpi);
+DialogFont FontForTemplate(const DialogLayout& dialog, double dpi);
 
 // The fixed-width face of a console at 12 pt.
 DialogFont ConsoleFont(double dpi);

@@ -5,33 +5,31 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/hosts/gui/gui_desktop.h"
 #include "platform/hosts/gui/gui_dialog_view.h"
 #include "platform/hosts/gui/gui_display.h"
 #include "platform/hosts/gui/gui_input_method.h"
-#include "platform/window/dialog_window.h"
 
 namespace lvrd {
 
 namespace gui {
+
+struct GuiWindowData {
+  explicit GuiWindowData(Dialog dialog_) : dialog(std::move(dialog_)) {}
+  ~GuiWindowData() { delete view; }
+  Dialog dialog;
+  GuiDialogView* view = nullptr;
+  bool centered = false;  // placed in the middle once; the user may move it
+};
+
 namespace {
 
 // A signal ends FLTK's wait, unless it came just before the wait began:
 // then it is noticed within this many seconds.
 constexpr double kSignalLatency = 0.25;
-
-struct GuiWindowData : HostWindowData {
-  GuiDialogView* view = nullptr;
-  bool centered = false;  // placed in the middle once; the user may move it
-  ~GuiWindowData() override { delete view; }
-};
-
-GuiDialogView* ViewOf(const DialogWindow& window) {
-  auto* data = static_cast<GuiWindowData*>(window.host_data.get());
-  return data ? data->view : nullptr;
-}
 
 // Dialog keys reach the dialog before the focused control, which would take
 // Tab, Enter or Esc for itself; menus keep their own keys. A console's close
@@ -57,32 +55,19 @@ void TakeKeyboardFocus(Display* display, Fl_Window& window) {
   }
 }
 
-void Place(GuiDialogView& view, DialogWindow& window) {
-  const DialogTemplate& dialog = window.Template();
-  const DialogUnits& units = view.Font().units;
-  if (window.IsCentered()) {
-    int x, y, w, h;
-    Fl::screen_work_area(x, y, w, h, 0);
-    view.position(x + (w - view.w()) / 2, y + (h - view.h()) / 2);
-    return;
-  }
-  int origin_x = 0, origin_y = 0;
-  if (DialogWindow* owner = window.Owner()) {
-    if (GuiDialogView* owner_view = ViewOf(*owner)) {
-      origin_x = owner_view->x();
-      origin_y = owner_view->y();
-    }
-  }
-  view.position(origin_x + units.X(dialog.x), origin_y + units.Y(dialog.y));
-}
+lvrd_gui_run_end DisplayLostEnd() { return lvrd_gui_run_end{1, 0, 2, "host_lost", "the X display went away"}; }
+lvrd_gui_run_end SignalEnd(int signal_number) { return lvrd_gui_run_end{1, signal_number, 0, nullptr, nullptr}; }
 
 }  // namespace
 
-GuiHost::GuiHost(Display* display, const IconResource* program_icon) : display_(display), dpi_(ScreenDpi(display)), console_(dpi_) {
+GuiHost::GuiHost(const lvrd_gui_program& program, Display* display)
+    : program_(program), display_(display), dpi_(ScreenDpi(display)), console_(dpi_) {
   WatchDisplay(display_);
   OpenDisplayWithoutInputMethod(display_);
   RegisterJapaneseFonts();
-  if (program_icon) UseProgramIcon(*program_icon);
+  Icon icon;
+  program_.program_icon(program_.run, KeepIcon, &icon);
+  if (!icon.images.empty()) UseProgramIcon(icon);
   Fl::visible_focus(1);
   Fl::event_dispatch(DispatchEvent);
   Fl::add_check(CloseMenuWhenEnding, this);
@@ -102,44 +87,65 @@ GuiHost::~GuiHost() {
   Fl::event_dispatch(nullptr);
 }
 
-// Only once FLTK's loop has returned: an exception must not unwind through
-// it and the X callbacks under it.
-void GuiHost::EndRunWithoutDisplay() {
-  ThrowRunAborted(RunAborted{2, "host_lost", {}, "the X display went away"});
+GuiWindowData* GuiHost::DataOf(lvrd_gui_window* window) const {
+  auto found = windows_.find(window);
+  return found == windows_.end() ? nullptr : found->second;
+}
+
+void GuiHost::Place(GuiWindowData& data) {
+  GuiDialogView& view = *data.view;
+  const DialogLayout& dialog = data.dialog.Template();
+  const DialogUnits& units = view.Font().units;
+  if (data.dialog.IsCentered()) {
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h, 0);
+    view.position(x + (w - view.w()) / 2, y + (h - view.h()) / 2);
+    return;
+  }
+  int origin_x = 0, origin_y = 0;
+  if (GuiWindowData* owner = DataOf(data.dialog.Owner())) {
+    origin_x = owner->view->x();
+    origin_y = owner->view->y();
+  }
+  view.position(origin_x + units.X(dialog.x), origin_y + units.Y(dialog.y));
 }
 
 void GuiHost::CloseMenuWhenEnding(void* host) {
-  if ((!DisplayLost() && !static_cast<GuiHost*>(host)->signals_.Pending()) || !Fl::grab()) return;
+  if ((!DisplayLost() && !static_cast<GuiHost*>(host)->SignalPending()) || !Fl::grab()) return;
   Fl::e_keysym = FL_Escape;
   Fl::handle(FL_KEYBOARD, Fl::grab());
 }
 
-std::unique_ptr<Host> GuiHost::Create(const char* name, const IconResource* program_icon, HostStartError& error) {
+std::unique_ptr<GuiHost> GuiHost::Create(const lvrd_gui_program& program, const char* name,
+                                         lvrd_gui_start_error& error) {
   // Boxes for every character would be no dialog: another host shows it.
   if (std::string why = ChooseJapaneseFonts(); !why.empty()) {
-    error = {"LVRD_UI=gui: " + why, 2};
-    error.broken = true;
+    std::snprintf(error.message, sizeof error.message, "LVRD_UI=gui: %s", why.c_str());
+    error.status = 2;
+    error.broken = 1;
     return nullptr;
   }
   std::string previous_locale = PrepareInputLocale();
   Display* display = XOpenDisplay(name);
   if (!display) {
     RestoreInputLocale(previous_locale);
-    error = {std::string("LVRD_UI=gui: cannot open the X display \"") + name + "\"", 2};
+    std::snprintf(error.message, sizeof error.message, "LVRD_UI=gui: cannot open the X display \"%s\"", name);
+    error.status = 2;
     return nullptr;
   }
-  return std::make_unique<GuiHost>(display, program_icon);
+  return std::make_unique<GuiHost>(program, display);
 }
 
-void GuiHost::RunModal(DialogWindow& window) {
-  if (DisplayLost()) EndRunWithoutDisplay();
-  if (int signal_number = signals_.Take()) ThrowRunAborted(SignalEnd(signal_number));
-  auto data = std::make_unique<GuiWindowData>();
+lvrd_gui_run_end GuiHost::RunModal(lvrd_gui_window* handle) {
+  if (DisplayLost()) return DisplayLostEnd();
+  if (int signal_number = TakeSignal()) return SignalEnd(signal_number);
+  auto data = std::make_unique<GuiWindowData>(Dialog(program_, handle));
+  Dialog& window = data->dialog;
   data->view = new GuiDialogView(window, FontForTemplate(window.Template(), dpi_));
   GuiDialogView& view = *data->view;
-  window.host_data = std::move(data);
-  Place(view, window);
-  static_cast<GuiWindowData*>(window.host_data.get())->centered = window.IsCentered();
+  windows_[handle] = data.get();
+  Place(*data);
+  data->centered = window.IsCentered();
 
   view.set_modal();
   ShowOnDesktop(view, WindowKind::Dialog, view.CanMinimize());
@@ -147,7 +153,7 @@ void GuiHost::RunModal(DialogWindow& window) {
     // As FLTK's wait_for_expose, which would wait for ever without a
     // display; the drawing that follows the expose is done here, not left to
     // the next wait.
-    while (view.shown() && !view.Drawn() && !DisplayLost() && !signals_.Pending()) {
+    while (view.shown() && !view.Drawn() && !DisplayLost() && !SignalPending()) {
       Fl::wait(kSignalLatency);
       Fl::flush();
     }
@@ -156,52 +162,62 @@ void GuiHost::RunModal(DialogWindow& window) {
   view.ApplyFocus();
   view.Refresh();
   if (accessibility_) accessibility_->Opened(view);
-  while (view.shown() && !window.HasEnded() && !DisplayLost() && !signals_.Pending()) Fl::wait(kSignalLatency);
+  while (view.shown() && !window.HasEnded() && !DisplayLost() && !SignalPending()) Fl::wait(kSignalLatency);
   bool lost = !window.HasEnded() && DisplayLost();
-  int signal_number = window.HasEnded() || lost ? 0 : signals_.Take();
+  int signal_number = window.HasEnded() || lost ? 0 : TakeSignal();
 
   if (accessibility_) accessibility_->Closed(view);
   view.Close();
-  window.host_data.reset();
+  lvrd_gui_window* owner = window.Owner();
+  windows_.erase(handle);
+  data.reset();
   // The keyboard goes back to the window below, as it would under a window
   // manager.
-  if (DialogWindow* owner = window.Owner()) {
-    GuiDialogView* owner_view = ViewOf(*owner);
-    if (owner_view && owner_view->shown() && owner->IsVisible() && !owner->IsIconic())
-      TakeKeyboardFocus(display_, *owner_view);
+  if (GuiWindowData* below = DataOf(owner)) {
+    if (below->view->shown() && below->dialog.IsVisible() && !below->dialog.IsIconic())
+      TakeKeyboardFocus(display_, *below->view);
   }
   Fl::flush();
-  if (lost) EndRunWithoutDisplay();
-  if (signal_number) ThrowRunAborted(SignalEnd(signal_number));
+  // Only once FLTK's loop has returned does the run end: nothing may unwind
+  // through it and the X callbacks under it.
+  if (lost) return DisplayLostEnd();
+  if (signal_number) return SignalEnd(signal_number);
+  return lvrd_gui_run_end{0, 0, 0, nullptr, nullptr};
 }
 
-void GuiHost::WindowChanged(DialogWindow& window) {
+void GuiHost::WindowChanged(lvrd_gui_window* window) {
   // Called before RunModal too, while OnInitDialog sets texts and centres.
-  GuiDialogView* view = ViewOf(window);
-  if (!view) return;
-  if (!window.IsVisible()) {
+  GuiWindowData* data = DataOf(window);
+  if (!data) return;
+  GuiDialogView* view = data->view;
+  if (!data->dialog.IsVisible()) {
     // The dialog has ended: it leaves the screen now, not when its loop ends.
     view->Close();
     Fl::flush();
     return;
   }
-  auto* data = static_cast<GuiWindowData*>(window.host_data.get());
-  if (window.IsCentered() && !data->centered) {
+  if (data->dialog.IsCentered() && !data->centered) {
     data->centered = true;
-    Place(*view, window);
+    Place(*data);
   }
   view->Refresh();
 }
 
-void GuiHost::SystemCommand(DialogWindow& window, UINT command) {
-  GuiDialogView* view = ViewOf(window);
-  if (view && command == SC_MOVE) view->StartKeyboardMove();
+void GuiHost::SystemCommand(lvrd_gui_window* window, unsigned command) {
+  GuiWindowData* data = DataOf(window);
+  if (data && command == SC_MOVE) data->view->StartKeyboardMove();
 }
 
-RECT GuiHost::ClientRect(const DialogWindow& window) const {
-  if (GuiDialogView* view = ViewOf(window)) return RECT{0, 0, view->w(), view->h()};
-  DialogFont font = FontForTemplate(window.Template(), dpi_);
-  return RECT{0, 0, font.units.X(window.Template().cx), font.units.Y(window.Template().cy)};
+void GuiHost::ClientRect(lvrd_gui_window* window, int& width, int& height) {
+  if (GuiWindowData* data = DataOf(window)) {
+    width = data->view->w();
+    height = data->view->h();
+    return;
+  }
+  Dialog dialog(program_, window);
+  DialogFont font = FontForTemplate(dialog.Template(), dpi_);
+  width = font.units.X(dialog.Template().cx);
+  height = font.units.Y(dialog.Template().cy);
 }
 
 }  // namespace gui

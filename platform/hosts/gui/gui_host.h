@@ -20,45 +20,58 @@
 
 #include <X11/Xlib.h>
 
+#include <map>
 #include <memory>
 
-#include "platform/os/ending_signals.h"
-#include "platform/window/host.h"
 #include "platform/hosts/gui/gui_accessibility.h"
 #include "platform/hosts/gui/gui_console.h"
+#include "platform/hosts/gui/gui_dialog.h"
 #include "platform/hosts/gui/gui_fonts.h"
+#include "platform/hosts/gui/gui_module_abi.h"
 
 namespace lvrd::gui {
 
-class GuiHost : public Host {
- public:
-  GuiHost(Display* display, const IconResource* program_icon);
-  ~GuiHost() override;
+struct GuiWindowData;
 
-  void RunModal(DialogWindow& window) override;
-  void WindowChanged(DialogWindow& window) override;
-  void SystemCommand(DialogWindow& window, UINT command) override;
-  RECT ClientRect(const DialogWindow& window) const override;
-  ChildConsole* CommandConsole() override { return &console_; }
+// The host behind the module's table (gui_module.cpp). The program's side
+// of the table turns what RunModal returns into the run's end.
+class GuiHost {
+ public:
+  GuiHost(const lvrd_gui_program& program, Display* display);
+  ~GuiHost();
+
+  // Shows the window and runs its loop until it ends (end.ended 0), the
+  // display goes (status 2, host_lost) or a signal comes (its number): the
+  // program ends the run for the last two, once this has returned.
+  lvrd_gui_run_end RunModal(lvrd_gui_window* window);
+  void WindowChanged(lvrd_gui_window* window);
+  void SystemCommand(lvrd_gui_window* window, unsigned command);
+  void ClientRect(lvrd_gui_window* window, int& width, int& height);
+  GuiConsole& Console() { return console_; }
 
   // Opens the display `name` (DISPLAY, which the loader has checked); null
   // (and why) when it cannot.
-  static std::unique_ptr<Host> Create(const char* name, const IconResource* program_icon, HostStartError& error);
+  static std::unique_ptr<GuiHost> Create(const lvrd_gui_program& program, const char* name,
+                                         lvrd_gui_start_error& error);
 
  private:
-  // The display is gone: the run ends (status 2, host_lost).
-  [[noreturn]] static void EndRunWithoutDisplay();
   // An open menu's own loop cannot end without its display, nor notice a
   // signal: the menu is closed as Esc would close it.
   static void CloseMenuWhenEnding(void* host);
+  // SIGINT, SIGTERM and SIGHUP at a dialog end the run with its end record,
+  // as in every host; the program keeps them, and while a command runs, the
+  // command's own scope has them.
+  int SignalPending() const { return program_.signal_pending(program_.run); }
+  int TakeSignal() { return program_.take_signal(program_.run); }
+  GuiWindowData* DataOf(lvrd_gui_window* window) const;
+  void Place(GuiWindowData& data);
 
+  const lvrd_gui_program& program_;
   Display* display_;
   double dpi_;
   GuiConsole console_;
   std::unique_ptr<Accessibility> accessibility_;  // null while no reader listens
-  // SIGINT, SIGTERM and SIGHUP at a dialog end the run with its end record,
-  // as in every host; while a command runs, the command's own scope has them.
-  os::EndingSignals signals_;
+  std::map<lvrd_gui_window*, GuiWindowData*> windows_;  // those whose loop runs
 };
 
 }  // namespace lvrd::gui

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/hosts/gui/gui_module.h"
 #include "platform/hosts/gui/gui_loader.h"
-#include "platform/window/resources.h"
+#include "platform/hosts/gui/gui_module_abi.h"
+#include "platform/hosts/gui/gui_module_host.h"
 
 namespace lvrd {
 namespace {
@@ -55,6 +55,36 @@ std::string ProgramDirectory() {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The first module there is the one: when it fails to load, that is the
+// error. Empty when `module` is set.
+std::string LoadModule(const lvrd_gui_module*& module) {
+  std::string directory = ProgramDirectory();
+  std::string path = directory + "/" + LVRD_GUI_MODULE_FILE;
+  if (access(path.c_str(), F_OK) != 0) {
+    std::string installed = directory + "/../lib/lvrd_install/" + LVRD_GUI_MODULE_FILE;
+    if (access(installed.c_str(), F_OK) != 0) return path + ": not found";
+    path = installed;
+  }
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* reason = dlerror();
+    return reason ? reason : path + ": cannot be loaded";
+  }
+  auto entry = reinterpret_cast<lvrd_gui_module_entry>(dlsym(handle, LVRD_GUI_MODULE_ENTRY));
+  if (!entry) return path + ": no entry point " + LVRD_GUI_MODULE_ENTRY;
+  const lvrd_gui_module* table = entry();
+  if (!table || table->version != LVRD_GUI_ABI_VERSION || table->size != sizeof(lvrd_gui_module)) {
+    // Its calls would not be where this program looks for them: none is made.
+    std::string found = table ? "version " + std::to_string(table->version) + ", " + std::to_string(table->size) +
+                                    " bytes"
+                              : "no table";
+    return path + ": a module of another version (" + found + "; this program needs version " +
+           std::to_string(LVRD_GUI_ABI_VERSION) + ", " + std::to_string(sizeof(lvrd_gui_module)) + " bytes)";
+  }
+  module = table;
+  return "";
+}
+
 }  // namespace
 
 std::unique_ptr<Host> CreateGuiHost(const ResourceModule& resources, HostStartError& error) {
@@ -65,31 +95,15 @@ std::unique_ptr<Host> CreateGuiHost(const ResourceModule& resources, HostStartEr
     return nullptr;
   }
   // Loaded once and never unloaded: the host's code stays in use until exit.
-  static void* module = nullptr;
+  static const lvrd_gui_module* module = nullptr;
   static std::string load_error;
-  if (!module && load_error.empty()) {
-    std::string directory = ProgramDirectory();
-    for (const std::string& path : {directory + "/" + kGuiModuleName,
-                                    directory + "/../lib/lvrd_install/" + kGuiModuleName}) {
-      if (access(path.c_str(), F_OK) != 0) continue;
-      // The first one there is the one: if it fails to load, that is the error.
-      module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!module) {
-        const char* reason = dlerror();
-        load_error = reason ? reason : path;
-      }
-      break;
-    }
-    if (!module && load_error.empty()) load_error = directory + "/" + kGuiModuleName + ": not found";
-  }
-  auto entry = module ? reinterpret_cast<GuiModuleEntry>(dlsym(module, kGuiModuleEntry)) : nullptr;
-  if (!entry) {
-    std::string reason = load_error.empty() ? std::string("no entry point in ") + kGuiModuleName : load_error;
-    error = {"LVRD_UI=gui: the gui host cannot be loaded (" + reason + ")", 2};
+  if (!module && load_error.empty()) load_error = LoadModule(module);
+  if (!module) {
+    error = {"LVRD_UI=gui: the gui host cannot be loaded (" + load_error + ")", 2};
     error.broken = true;
     return nullptr;
   }
-  return std::unique_ptr<Host>(entry(display, resources.ProgramIcon(), &error));
+  return CreateModuleHost(*module, resources, display, error);
 }
 
 }  // namespace lvrd

@@ -287,7 +287,7 @@ void TtyHost::TakePendingSignal() {
   if (!signal_number) return;
   Restore();
   // A hang-up is the terminal going away; the others were sent by someone.
-  ThrowRunAborted(SignalEnd(signal_number));
+  throw SignalEnd(signal_number);
 }
 
 RECT TtyHost::ClientRect(const DialogWindow& window) const {
@@ -455,7 +455,7 @@ void TtyHost::HandleNoKey() {
   if (signals_->Pending()) return;
   if (errno != EIO && !hung_up_) return;  // nothing there yet
   Restore();
-  ThrowRunAborted(RunAborted{128 + SIGHUP, "host_lost", {}, "the terminal went away"});
+  throw RunAborted{128 + SIGHUP, "host_lost", {}, "the terminal went away"};
 }
 
 TtyHost::Escape TtyHost::ReadEscape() {
