@@ -16,6 +16,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 MEDIA = None
 FINISH_TEXT = "Ｌｕｍｉｖａｒｄバージョン１.０のインストールが終了しました。"
@@ -102,7 +103,8 @@ class Desktop:
 
 def media_with_slow_batch(scratch, lines):
     """A copy of the media whose batch runs `lines` (sh) before the real one."""
-    media = os.path.join(scratch, "slow_media")
+    # One copy per batch: two tests on one desktop may want different ones.
+    media = os.path.join(scratch, "slow_media_%08x" % (zlib.crc32("\n".join(lines).encode()) & 0xffffffff))
     if not os.path.isdir(media):
         shutil.copytree(MEDIA, media, ignore=shutil.ignore_patterns("CMakeFiles"))
         os.rename(os.path.join(media, "copy_lvrd"), os.path.join(media, "copy_lvrd.real"))
