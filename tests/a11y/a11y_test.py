@@ -16,10 +16,17 @@ import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 MEDIA = None
 FINISH_TEXT = "Ｌｕｍｉｖａｒｄバージョン１.０のインストールが終了しました。"
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# A flood of presses through the bus. Each press that is refused or waits
+# must leave nothing behind: what one press kept (a dialog each, a queued
+# call each) showed as megabytes here.
+FLOOD_PRESSES = 10000
+FLOOD_GROWTH_KIB = 2048
+FLOOD_SECONDS = 60
 
 
 def wait_for(predicate, timeout, what, pump=None):
@@ -102,7 +109,8 @@ class Desktop:
 
 def media_with_slow_batch(scratch, lines):
     """A copy of the media whose batch runs `lines` (sh) before the real one."""
-    media = os.path.join(scratch, "slow_media")
+    # One copy per batch: two tests on one desktop may want different ones.
+    media = os.path.join(scratch, "slow_media_%08x" % (zlib.crc32("\n".join(lines).encode()) & 0xffffffff))
     if not os.path.isdir(media):
         shutil.copytree(MEDIA, media, ignore=shutil.ignore_patterns("CMakeFiles"))
         os.rename(os.path.join(media, "copy_lvrd"), os.path.join(media, "copy_lvrd.real"))
@@ -133,6 +141,10 @@ class Installer:
     def mapped_libraries(self):
         with open("/proc/%d/maps" % self.process.pid) as maps:
             return {line.split()[-1] for line in maps if "/" in line}
+
+    def resident_kib(self):
+        with open("/proc/%d/status" % self.process.pid) as status:
+            return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
 
     def cpu_seconds(self):
         with open("/proc/%d/stat" % self.process.pid) as stat:
@@ -199,6 +211,14 @@ class ReaderTest(unittest.TestCase):
             return None
         return wait_for(find, 20, "the active dialog %s among %s" % (caption, [
             (d.name, d.getState().contains(pyatspi.STATE_ACTIVE)) for d in app]), self.pump)
+
+    def start_batch(self):
+        """Accepts the directory prompt and the notice that the batch starts."""
+        prompt = wait_for(lambda: next((d for d in self.application() if d.getState().contains(pyatspi.STATE_ACTIVE)
+                                        and any(c.getRoleName() == "entry" for c in d)), None),
+                          20, "the directory prompt", self.pump)
+        self.press(prompt, "了解")
+        self.press(self.active_dialog("インフォメーション"), "OK")
 
     @staticmethod
     def view(dialog):
@@ -361,6 +381,52 @@ class ReaderTest(unittest.TestCase):
                  self.pump)
         self.assertEqual([r["idd"] for r in self.installer.transcript() if r.get("event") == "open"], [102, 100])
 
+    def test_flood_of_presses_is_bounded(self):
+        # Presses as fast as the bus carries them, of the About item and then
+        # of the welcome's button: memory stays level once the first dialog
+        # is up, and the run goes on to its end record. Under AddressSanitizer
+        # what is freed is held back from reuse, which would read as growth.
+        self.installer.stop()
+        self.installer = Installer(self.desktop, {"ASAN_OPTIONS": ":".join(
+            filter(None, [os.environ.get("ASAN_OPTIONS"), "quarantine_size_mb=0"]))})
+        self.addCleanup(self.installer.stop)
+        welcome = self.active_dialog("インストール")
+        about_item = self.child(self.child(welcome, "menu"), "menu item", "バージョン情報(lvrd_install) (A)...")
+        self.flood("the About item", about_item, [102, 100])
+        about = self.active_dialog("バージョン情報(installer)")
+        self.press(about, self.child(about, "push button").name)
+        self.active_dialog("インストール")
+        self.flood("the welcome's button", self.child(welcome, "push button", "了解"), [102, 100, 105])
+        self.start_batch()
+        wait_for(lambda: any(r.get("event") == "open" and r.get("idd") == 106 for r in self.installer.transcript()),
+                 60, "the finish dialog in the transcript")
+        finish = self.active_dialog("インストール")
+        self.press(finish, self.child(finish, "push button").name)
+        self.assertEqual(self.installer.process.wait(30), 0)
+        self.assertEqual(self.installer.transcript()[-1], {"event": "end", "status": 0, "reason": "installed"})
+
+    def flood(self, name, control, opened):
+        """Presses `control` through its action FLOOD_PRESSES times; the dialogs opened are then `opened`."""
+        action = control.queryAction()
+        sizes = []
+        started = time.monotonic()
+        for done in range(1, FLOOD_PRESSES + 1):
+            action.doAction(0)
+            if done in (FLOOD_PRESSES // 10, FLOOD_PRESSES):
+                # What the window has yet to take off the bus is taken first.
+                self.pump()
+                time.sleep(0.5)
+                self.assertIsNone(self.installer.process.poll(), "the installer ended after %d presses" % done)
+                sizes.append(self.installer.resident_kib())
+            elif done % 100 == 0 and time.monotonic() - started > FLOOD_SECONDS:
+                self.fail("%s: %d presses in %d s, resident %d KiB after %s" % (
+                    name, done, FLOOD_SECONDS, self.installer.resident_kib(), sizes))
+        took = time.monotonic() - started
+        sys.stderr.write("%d presses of %s in %.1f s: resident %s KiB after %d and after all\n" % (
+            FLOOD_PRESSES, name, took, sizes, FLOOD_PRESSES // 10))
+        self.assertLess(sizes[1] - sizes[0], FLOOD_GROWTH_KIB, "%s: resident KiB %s" % (name, sizes))
+        self.assertEqual([r["idd"] for r in self.installer.transcript() if r.get("event") == "open"], opened)
+
     def test_answers_while_the_batch_runs(self):
         # A batch that takes its time: the window must still answer the
         # reader at once while it runs.
@@ -369,11 +435,7 @@ class ReaderTest(unittest.TestCase):
         self.installer = Installer(self.desktop, media=media)
         self.addCleanup(self.installer.stop)
         self.press(self.active_dialog("インストール"), "了解")
-        prompt = wait_for(lambda: next((d for d in self.application() if d.getState().contains(pyatspi.STATE_ACTIVE)
-                                        and any(c.getRoleName() == "entry" for c in d)), None),
-                          20, "the directory prompt", self.pump)
-        self.press(prompt, "了解")
-        self.press(self.active_dialog("インフォメーション"), "OK")
+        self.start_batch()
         wait_for(lambda: any(r.get("event") == "close" and r.get("idd") == 132 for r in self.installer.transcript()),
                  20, "the batch to start")
         time.sleep(1)

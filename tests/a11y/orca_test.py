@@ -37,6 +37,7 @@ DIRECTORY_EXISTS = "指定したディレクトリは存在します。新しい
 STARTING_BATCH = "バッチファイル copy_lvrd を起動します。"
 NEED_JAPANESE = "Ｌｕｍｉｖａｒｄは日本語環境が必要です。日本語ＯＳですか？"
 CHECK_JAPANESE = "日本語環境を確認してください。"
+BATCH_FAILED = "インストールバッチコマンドでエラーが発生しました。"
 
 
 class OrcaDesktop(Desktop):
@@ -124,6 +125,23 @@ class OrcaDesktop(Desktop):
                 copy.write("\n".join(self.log()))
         for fd in getattr(self, "log_terminal", ()):
             os.close(fd)
+
+
+def batch_processes(installer):
+    """The installer's batch and what it started, found by the drive in their environment."""
+    found = []
+    wanted = b"\0LVRD_DRIVE_C=" + installer.drive.encode() + b"\0"
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        if int(pid) == installer.process.pid:
+            continue
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as environ:
+                if wanted in b"\0" + environ.read() + b"\0":
+                    with open("/proc/%s/cmdline" % pid, "rb") as cmdline:
+                        found.append(cmdline.read().replace(b"\0", b" ").decode(errors="replace"))
+        except OSError:
+            pass
+    return found
 
 
 def joined(utterances):
@@ -272,11 +290,10 @@ class InstallerWalk(OrcaWalk):
                 self.hear(since, heard)
         self.assertEqual([r["idd"] for r in installer.transcript() if r.get("event") == "open"], [102])
 
-    def test_console_heard(self):
-        # The batch's console comes up as a window whose terminal speaks the
-        # output as it comes.
-        media = a11y_test.media_with_slow_batch(self.desktop.scratch,
-                                                ["echo コピーを始めます", "sleep 1", "echo copying files", "sleep 1"])
+    def to_console(self, batch):
+        """Walks by Return to the console of a batch that first runs `batch`; returns the installer and the log's
+        mark from the key that started it."""
+        media = a11y_test.media_with_slow_batch(self.desktop.scratch, batch)
         since = self.desktop.mark()
         installer = Installer(self.desktop, {"LC_ALL": "ja_JP.UTF-8"}, media=media)
         self.addCleanup(installer.stop)
@@ -287,11 +304,34 @@ class InstallerWalk(OrcaWalk):
             self.hear(since, "push button")
         since = self.desktop.mark()
         self.desktop.key("Return")
+        return installer, since
+
+    def test_console_heard(self):
+        # The batch's console comes up as a window whose terminal speaks the
+        # output as it comes.
+        installer, since = self.to_console(["echo コピーを始めます", "sleep 1", "echo copying files", "sleep 1"])
         self.hear(since, "copy_lvrd C:\\Lumivard", "frame", "コピーを始めます", "copying files")
         self.opened(installer, 106)
         self.hear(since, "インストール dialog " + a11y_test.FINISH_TEXT)
         self.desktop.key("Return")
         self.assertEqual(installer.process.wait(30), 0)
+
+    def test_console_closed_by_escape_heard(self):
+        # Esc in the console ends the batch; what the user hears then is the
+        # abort notice with the batch's error, in the same utterance.
+        installer, since = self.to_console(["echo コピーを始めます", "sleep 300"])
+        self.hear(since, "copy_lvrd C:\\Lumivard", "frame", "コピーを始めます")
+        self.assertIn("sleep 300", joined(batch_processes(installer)))
+        since = self.step(installer, "Escape", 130)
+        said = self.hear(since, "インストール中止 dialog インストールを中止します。", BATCH_FAILED, "了解 push button")
+        sys.stderr.write("Esc in the console: %s\n" % said)
+        self.assertIn(BATCH_FAILED, next(u for u in said if "インストール中止 dialog" in u))
+        # The batch was ended by the key, not left running behind the notice.
+        self.assertEqual([r["status"] for r in installer.transcript() if r.get("event") == "run"],
+                         [128 + signal.SIGHUP])
+        wait_for(lambda: not batch_processes(installer), 5, "the batch to be gone")
+        self.desktop.key("Return")
+        self.assertEqual(installer.process.wait(30), 1)
 
     def step(self, installer, key, idd, count=1):
         """Presses `key`; returns the log's mark once dialog `idd` opened."""
