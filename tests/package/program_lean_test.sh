@@ -9,7 +9,7 @@ if [ "$2" = 1 ]; then
   exit 77
 fi
 command -v nm >/dev/null || { echo "SKIP: nm is not installed"; exit 77; }
-if nm "$program" | grep -q ' _ZNSt6locale7classicEv$'; then
+if nm -C "$program" | grep -q ' std::locale::classic()$'; then
   echo "FAIL: $program carries the C++ locale machinery (iostreams used somewhere: read with read(2) or stdio)" >&2
   exit 1
 fi
