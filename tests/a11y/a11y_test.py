@@ -18,6 +18,10 @@ import time
 import unittest
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.dont_write_bytecode = True  # nothing written into the sources
+import xvfb as xvfb_server  # noqa: E402
+
 MEDIA = None
 FINISH_TEXT = "Ｌｕｍｉｖａｒｄバージョン１.０のインストールが終了しました。"
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -47,20 +51,11 @@ class Desktop:
     def __init__(self, launcher=True, abstract_socket=False):
         self.processes = []
         self.scratch = tempfile.mkdtemp(prefix="lvrd_a11y_")
-        # Xvfb picks a free display itself: a number chosen here could be
-        # taken by a test started beside this one before its server locks it.
-        reader, writer = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                                 "1024x768x24"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                pass_fds=(writer,))
-        os.close(writer)
+        xvfb, self.display = xvfb_server.start("-noreset")
         self.processes.append(xvfb)
-        with os.fdopen(reader) as said:
-            number = said.readline().strip()
-        if not number:
+        if not self.display:
             self.stop()
             raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
                                 ("--address=unix:abstract=" if abstract_socket else "--address=unix:dir=") +
                                 self.scratch],

@@ -12,7 +12,6 @@ no pyte for the terminals) are left out and named; the test then skips (77)
 if all else passed."""
 import json
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -23,7 +22,9 @@ import time
 installer, stall_shim, source_dir = (os.path.abspath(a) for a in sys.argv[1:4])
 built_hosts = sys.argv[4:]
 sys.path.insert(0, os.path.join(source_dir, "tests", "tty"))
+sys.path.insert(0, os.path.join(source_dir, "tests", "support"))
 sys.dont_write_bytecode = True  # nothing written into the sources
+import xvfb  # noqa: E402
 try:
     import pty_terminal
 except ImportError as missing:  # pyte, the terminal emulator it draws with
@@ -234,19 +235,7 @@ class XServer:
     """Xvfb on a display it picks itself."""
 
     def __init__(self):
-        said_read, said_write = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(said_write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=(said_write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(said_write)
-        number = b""
-        while not number.endswith(b"\n") and select.select([said_read], [], [], 10)[0]:
-            chunk = os.read(said_read, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(said_read)
-        self.display = ":" + number.decode().strip() if number.strip() else None
+        self.process, self.display = xvfb.start()
 
     def stop(self):
         self.process.terminate()
