@@ -206,35 +206,38 @@ class InstallerWalk(OrcaWalk):
         self.opened(installer, 105)
 
     def test_whole_install_heard(self):
-        """Each dialog's title and message when it opens, in Japanese."""
+        """Each dialog's title and message when it opens, in Japanese, written out beside the test's name."""
         since = self.desktop.mark()
         installer = self.start(LC_ALL="ja_JP.UTF-8")
         existing = os.path.join(installer.drive, "Lumivard")
         os.mkdir(existing)
+        heard = {}
         # The welcome, shown before the reader was asked, is heard at start.
         self.opened(installer, 102)
-        self.hear(since, "インストール dialog " + WELCOME, "了解 push button")
+        heard["welcome"] = self.hear(since, "インストール dialog " + WELCOME, "了解 push button")
         since = self.step(installer, "Return", 105)
-        self.hear(since, "インストール dialog", "Ｌｕｍｉｖａｒｄをインストールする")
+        heard["prompt"] = self.hear(since, "インストール dialog", "Ｌｕｍｉｖａｒｄをインストールする")
         since = self.step(installer, "Return", 131)
-        self.hear(since, "注意！ dialog " + DIRECTORY_EXISTS)
+        heard["caution"] = self.hear(since, "注意！ dialog " + DIRECTORY_EXISTS)
         # The user makes room while the caution is up; the prompt comes back.
         os.rmdir(existing)
         since = self.step(installer, "Return", 105, 2)
-        self.hear(since, "インストール dialog", "Ｌｕｍｉｖａｒｄをインストールする")
+        heard["prompt again"] = self.hear(since, "インストール dialog", "Ｌｕｍｉｖａｒｄをインストールする")
         since = self.step(installer, "Return", 132)
-        self.hear(since, "インフォメーション dialog " + STARTING_BATCH, "OK push button")
+        heard["information"] = self.hear(since, "インフォメーション dialog " + STARTING_BATCH, "OK push button")
         since = self.step(installer, "Return", 106)
-        self.hear(since, "インストール dialog " + a11y_test.FINISH_TEXT, "了解 push button")
+        heard["finish"] = self.hear(since, "インストール dialog " + a11y_test.FINISH_TEXT, "了解 push button")
         # The finish text is there again for Orca's review: the line above
         # the button in flat review.
         since = self.desktop.mark()
         self.desktop.key("KP_Up")
         self.hear(since, "了解")
         self.desktop.key("KP_Home")
-        self.hear(since, a11y_test.FINISH_TEXT)
+        heard["finish, flat review"] = self.hear(since, a11y_test.FINISH_TEXT)
         self.desktop.key("Return")
         self.assertEqual(installer.process.wait(30), 0)
+        for name, said in heard.items():
+            sys.stderr.write("installer %s: %s\n" % (name, said))
 
     def test_language_caution_and_abort_heard(self):
         since = self.desktop.mark()
@@ -242,11 +245,12 @@ class InstallerWalk(OrcaWalk):
         self.opened(installer, 102)
         self.hear(since, "インストール dialog " + WELCOME)
         since = self.step(installer, "Return", 131)
-        self.hear(since, "注意！ dialog " + NEED_JAPANESE)
+        caution = self.hear(since, "注意！ dialog " + NEED_JAPANESE)
         since = self.step(installer, "Escape", 130)
-        self.hear(since, "インストール中止 dialog インストールを中止します。", CHECK_JAPANESE, "了解 push button")
+        notice = self.hear(since, "インストール中止 dialog インストールを中止します。", CHECK_JAPANESE, "了解 push button")
         self.desktop.key("Return")
         self.assertEqual(installer.process.wait(30), 1)
+        sys.stderr.write("installer language caution: %s\ninstaller abort notice: %s\n" % (caution, notice))
 
     def test_path_box_heard(self):
         since = self.desktop.mark()
