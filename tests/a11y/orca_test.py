@@ -148,6 +148,12 @@ def joined(utterances):
     return "\n".join(utterances)
 
 
+def write_out(program, heard):
+    """What was heard of each of `program`'s dialogs, for the log beside the test's name."""
+    for name, said in heard.items():
+        sys.stderr.write("%s %s: %s\n" % (program, name, said))
+
+
 class OrcaWalk(unittest.TestCase):
     """One desktop for the class: Orca takes seconds to start."""
 
@@ -236,8 +242,7 @@ class InstallerWalk(OrcaWalk):
         heard["finish, flat review"] = self.hear(since, a11y_test.FINISH_TEXT)
         self.desktop.key("Return")
         self.assertEqual(installer.process.wait(30), 0)
-        for name, said in heard.items():
-            sys.stderr.write("installer %s: %s\n" % (name, said))
+        write_out("installer", heard)
 
     def test_language_caution_and_abort_heard(self):
         since = self.desktop.mark()
@@ -245,12 +250,13 @@ class InstallerWalk(OrcaWalk):
         self.opened(installer, 102)
         self.hear(since, "インストール dialog " + WELCOME)
         since = self.step(installer, "Return", 131)
-        caution = self.hear(since, "注意！ dialog " + NEED_JAPANESE)
+        heard = {"language caution": self.hear(since, "注意！ dialog " + NEED_JAPANESE)}
         since = self.step(installer, "Escape", 130)
-        notice = self.hear(since, "インストール中止 dialog インストールを中止します。", CHECK_JAPANESE, "了解 push button")
+        heard["abort notice"] = self.hear(since, "インストール中止 dialog インストールを中止します。", CHECK_JAPANESE,
+                                          "了解 push button")
         self.desktop.key("Return")
         self.assertEqual(installer.process.wait(30), 1)
-        sys.stderr.write("installer language caution: %s\ninstaller abort notice: %s\n" % (caution, notice))
+        write_out("installer", heard)
 
     def test_path_box_heard(self):
         since = self.desktop.mark()
@@ -425,8 +431,7 @@ class ZenityWalk(OrcaWalk):
             dialog.wait(HEARD_TIMEOUT)
             # GTK names the dialog and its focused button when it opens.
             self.assertIn(title, joined(heard[name]))
-        for name, said in heard.items():
-            sys.stderr.write("zenity %s: %s\n" % (name, said))
+        write_out("zenity", heard)
 
 def missing():
     lacking = a11y_test.missing()
