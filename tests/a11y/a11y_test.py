@@ -23,6 +23,7 @@ sys.dont_write_bytecode = True  # nothing written into the sources
 import xvfb as xvfb_server  # noqa: E402
 
 MEDIA = None
+GLib = None  # with pyatspi, by the tests that use the bus
 FINISH_TEXT = "Ｌｕｍｉｖａｒｄバージョン１.０のインストールが終了しました。"
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # A flood of presses through the bus. Each press that is refused or waits
@@ -34,15 +35,26 @@ FLOOD_SECONDS = 60
 
 
 def wait_for(predicate, timeout, what, pump=None):
+    """what: a text, or a call that says what was seen when time ran out."""
     deadline = time.monotonic() + timeout
+    vanished = None
     while time.monotonic() < deadline:
         if pump:
             pump()
-        value = predicate()
+        try:
+            value = predicate()
+        except Exception as error:
+            # A window closing while we look at it is gone from the bus
+            # between listing and asking: look again.
+            if GLib is None or not isinstance(error, GLib.GError):
+                raise
+            vanished = error
+            value = None
         if value:
             return value
         time.sleep(0.02)
-    raise AssertionError("timed out waiting for " + what)
+    raise AssertionError("timed out waiting for " + (what() if callable(what) else what) +
+                         ("" if vanished is None else " (last: %s)" % vanished))
 
 
 class Desktop:
@@ -204,7 +216,7 @@ class ReaderTest(unittest.TestCase):
                         and dialog.name == caption:
                     return dialog
             return None
-        return wait_for(find, 20, "the active dialog %s among %s" % (caption, [
+        return wait_for(find, 20, lambda: "the active dialog %s among %s" % (caption, [
             (d.name, d.getState().contains(pyatspi.STATE_ACTIVE)) for d in app]), self.pump)
 
     def start_batch(self):
