@@ -486,10 +486,13 @@ class QuietTest(unittest.TestCase):
         wait_for(lambda: os.path.exists(os.path.join(installer.root, "transcript.jsonl")) and
                  any(r.get("idd") == 102 for r in installer.transcript()), 20, "the welcome dialog")
         # The bus answers while the window comes up; the module, when it is
-        # wanted, is loaded as soon as the answer is read.
+        # wanted, is loaded as soon as the answer is read. The loader maps
+        # the module before what it needs: wait for the bridge too.
         if expect_module:
-            wait_for(lambda: any("lvrd_install_a11y.so" in path for path in installer.mapped_libraries()),
-                     20, "the accessibility module")
+            wait_for(lambda: {"lvrd_install_a11y.so", "libatk-bridge"} <= {
+                part for path in installer.mapped_libraries()
+                for part in ("lvrd_install_a11y.so", "libatk-bridge") if part in path},
+                20, "the accessibility module and the bridge")
         else:
             time.sleep(1.5)
         return installer.mapped_libraries()
