@@ -489,10 +489,11 @@ class QuietTest(unittest.TestCase):
         # wanted, is loaded as soon as the answer is read. The loader maps
         # the module before what it needs: wait for the bridge too.
         if expect_module:
-            wait_for(lambda: {"lvrd_install_a11y.so", "libatk-bridge"} <= {
-                part for path in installer.mapped_libraries()
-                for part in ("lvrd_install_a11y.so", "libatk-bridge") if part in path},
-                20, "the accessibility module and the bridge")
+            def module_and_bridge():
+                libraries = installer.mapped_libraries()
+                return all(any(part in path for path in libraries)
+                           for part in ("lvrd_install_a11y.so", "libatk-bridge"))
+            wait_for(module_and_bridge, 20, "the accessibility module and the bridge")
         else:
             time.sleep(1.5)
         return installer.mapped_libraries()
