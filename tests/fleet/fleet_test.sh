@@ -14,7 +14,8 @@
 #           installed                                          installer's words
 #   closed  a port nobody listens on                           unreachable
 # Then a run of the closed host alone, a batch child that ignores SIGTERM
-# past lvrd_timeout, and a run stopped by Ctrl+C and recovered.
+# past lvrd_timeout, a run stopped by Ctrl+C and recovered, and last, the
+# loop and the playbook timed twice more on fresh hosts.
 # The controller forwards LC_ALL=C.UTF-8 to every host, as ssh does with
 # SendEnv: had it reached the installer, no host would count as Japanese.
 # Every ssh, scp and sftp the controller runs is logged, to count round trips.
