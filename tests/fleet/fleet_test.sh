@@ -320,12 +320,19 @@ product_runs() {
   [[ $said == "Lumivard 1.0 lives in C:\\Lumivard"* ]]
 }
 
-printf '%s\n' "${all_hosts[@]}" >hosts.txt
-cp deploy/ansible/answers.txt answers.txt
+# ssh_loop OUT: the README's loop over every host, its output in OUT, its
+# time in loop_ns.
+ssh_loop() {
+  local started
+  printf '%s\n' "${all_hosts[@]}" >hosts.txt
+  cp deploy/ansible/answers.txt answers.txt
+  started=$(date +%s%N)
+  /usr/bin/time -f '%e %U %S' -o "$1.time" bash -c "$loop_block" >"$1" 2>&1 || true
+  loop_ns=$(( $(date +%s%N) - started ))
+}
+
 : >"$work/calls.log"
-started=$(date +%s%N)
-/usr/bin/time -f '%e %U %S' -o "$work/loop1.time" bash -c "$loop_block" >"$work/loop1.out" 2>&1 || true
-loop_ns=$(( $(date +%s%N) - started ))
+ssh_loop "$work/loop1.out"
 for want in "ja 0" "rhel 0" "en 65" "exists 65" "closed media not copied"; do
   grep -q -x "$want" results.txt || { cat results.txt "$work/loop1.out" >&2; fail "ssh loop: no '$want' in results.txt"; }
 done
@@ -362,12 +369,14 @@ write_inventory() {
 write_inventory 'lvrd_system_dir=Z:\no\such\directory'
 
 # playbook OUTPUT WANT [ARGS]: the README's commands, ARGS added to its
-# ansible-playbook line, exit status WANT.
+# ansible-playbook line, exit status WANT; its time in playbook_took_ns.
 playbook() {
-  local out=$1 want=$2 status=0
+  local out=$1 want=$2 status=0 started
   shift 2
   : >"$work/calls.log"
+  started=$(date +%s%N)
   /usr/bin/time -f '%e %U %S' -o "$out.time" bash -c "$playbook_block $*" >"$out" 2>&1 || status=$?
+  playbook_took_ns=$(( $(date +%s%N) - started ))
   [ "$status" -eq "$want" ] || { cat "$out" >&2; fail "ansible-playbook $* exited $status, not $want"; }
 }
 
@@ -462,9 +471,8 @@ count unreachable 1
 EOF
 )"
 
-started=$(date +%s%N)
 playbook "$work/run1.txt" 2
-playbook_ns=$(( $(date +%s%N) - started ))
+playbook_ns=$playbook_took_ns
 expect_summary summary.json "$first_summary"
 # No host costs more ssh sessions than the loop's; a fresh one two, as the README says.
 for host in "${all_hosts[@]}"; do
@@ -494,9 +502,8 @@ ssh -n left 'test -f Lumivard/zelenv && test ! -e Lumivard/lumivard' || fail "le
 # That run also fails every host and leaves the controller out of the limit;
 # its summary is still this run's.
 previous=$(python3 -c "import json; print(json.load(open('summary.json'))['run'])")
-started=$(date +%s%N)
 playbook "$work/closed.txt" 2 -l closed
-start_ns=$(( $(date +%s%N) - started ))
+start_ns=$playbook_took_ns
 expect_summary summary.json "$(printf '%s\n' 'host closed None unreachable None' 'count unreachable 1')"
 [ "$(python3 -c "import json; print(json.load(open('summary.json'))['run'])")" != "$previous" ] ||
   fail "-l closed: the summary is the last run's"
@@ -506,7 +513,7 @@ cpu() { tail -n1 "$1" | awk -v n=${#all_hosts[@]} '{ printf "%.2f s", ($2 + $3) 
 echo "playbook: first run $((playbook_ns / 1000000)) ms ($((start_ns / 1000000)) ms of it a run's own start)," \
   "ssh loop $((loop_ns / 1000000)) ms: ${ratio}x in all, ${host_ratio}x for the hosts;" \
   "round trips on a fresh host: playbook $fresh_calls, loop $loop_calls;" \
-  "controller CPU a host: playbook $(cpu "$work/run1.txt.time"), loop $(cpu "$work/loop1.time")"
+  "controller CPU a host: playbook $(cpu "$work/run1.txt.time"), loop $(cpu "$work/loop1.out.time")"
 loop_times=("$loop_ns") playbook_times=("$playbook_ns") start_times=("$start_ns")
 cp transcripts/ja.jsonl "$work/ja-first.jsonl"
 
@@ -625,21 +632,16 @@ write_inventory 'lvrd_system_dir=Z:\no\such\directory'
 for round in 2 3; do
   fresh_hosts
   rm -rf results.txt transcripts
-  printf '%s\n' "${all_hosts[@]}" >hosts.txt
-  cp deploy/ansible/answers.txt answers.txt
-  started=$(date +%s%N)
-  bash -c "$loop_block" >"$work/loop-$round.out" 2>&1 || true
-  loop_times+=($(( $(date +%s%N) - started )))
+  ssh_loop "$work/loop-$round.out"
+  loop_times+=("$loop_ns")
   grep -q -x "ja 0" results.txt || { cat results.txt "$work/loop-$round.out" >&2; fail "ssh loop, round $round: ja not installed"; }
   rm -rf results.txt hosts.txt answers.txt transcripts
   fresh_hosts
-  started=$(date +%s%N)
   playbook "$work/time-$round.txt" 2
-  playbook_times+=($(( $(date +%s%N) - started )))
+  playbook_times+=("$playbook_took_ns")
   expect_summary summary.json "$first_summary"
-  started=$(date +%s%N)
   playbook "$work/closed-$round.txt" 2 -l closed
-  start_times+=($(( $(date +%s%N) - started )))
+  start_times+=("$playbook_took_ns")
 done
 best() { printf '%s\n' "$@" | sort -n | head -n1; }
 ms() { local t; for t; do printf ' %d' $((t / 1000000)); done; }
